@@ -1,0 +1,53 @@
+#include <cerrno>
+#include <ctime>
+
+#include "platform/TimeServices.h"
+
+namespace plat {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+bool ReadMonotonic(timespec& now) { return clock_gettime(CLOCK_MONOTONIC, &now) == 0; }
+
+}  // namespace
+
+bool QueryPerformanceFrequency(std::int64_t& frequency) {
+  timespec probe;
+  if (!ReadMonotonic(probe)) {
+    frequency = 0;
+    return false;
+  }
+  frequency = kNanosecondsPerSecond;
+  return true;
+}
+
+bool QueryPerformanceCounter(std::int64_t& count) {
+  timespec now;
+  if (!ReadMonotonic(now)) {
+    return false;
+  }
+  count = static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+  return true;
+}
+
+std::uint32_t GetTickCount() {
+  timespec now;
+  ReadMonotonic(now);
+  const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                  static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
+  return static_cast<std::uint32_t>(ms);  // wraps like the Windows tick count
+}
+
+void Sleep(std::int32_t milliseconds) {
+  if (milliseconds <= 0) {
+    return;
+  }
+  timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
+  // A signal handled elsewhere must not cut the wait short.
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace plat

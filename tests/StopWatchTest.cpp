@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/StopWatch.h"
+
+namespace {
+
+// A machine whose clocks move only when the test says so. Sleep advances every clock by the
+// time slept; the time-stamp counter also moves by `tscPerRead` at each read, which is what
+// the stopwatch measures as the cost of a read.
+struct FakeMachine {
+  bool hasHighRes = true;
+  std::int64_t frequency = 1'000'000;
+  std::int64_t counter = 0;
+  std::uint32_t ticks = 0;
+  std::int64_t tsc = 0;
+  std::int64_t tscPerSecond = 3'000'000'000;
+  std::int64_t tscPerRead = 0;
+  int counterReads = 0;
+  int tickReads = 0;
+  int tscReads = 0;
+  std::vector<std::int32_t> sleeps;
+
+  int Readings() const { return counterReads + tickReads + tscReads; }
+
+  void AdvanceMs(std::int64_t ms) {
+    counter += ms * frequency / 1000;
+    ticks += static_cast<std::uint32_t>(ms);
+    tsc += ms * tscPerSecond / 1000;
+  }
+};
+
+struct FakeSources {
+  FakeMachine* m;
+
+  bool QueryPerformanceFrequency(std::int64_t& f) const {
+    f = m->hasHighRes ? m->frequency : 0;
+    return m->hasHighRes;
+  }
+  void QueryPerformanceCounter(std::int64_t& c) const {
+    ++m->counterReads;
+    c = m->counter;
+  }
+  std::uint32_t GetTickCount() const {
+    ++m->tickReads;
+    return m->ticks;
+  }
+  void Sleep(std::int32_t ms) const {
+    m->sleeps.push_back(ms);
+    m->AdvanceMs(ms);
+  }
+  std::int64_t ReadTimeStampCounter() const {
+    ++m->tscReads;
+    const std::int64_t value = m->tsc;
+    m->tsc += m->tscPerRead;
+    return value;
+  }
+};
+
+using Watch = TStopWatchT<FakeSources>;
+
+class StopWatchTest : public ::testing::Test {
+ protected:
+  FakeMachine machine;
+  Watch MakeWatch() { return Watch(FakeSources{&machine}); }
+};
+
+void ExpectReadingsCleared(const Watch& w) {
+  EXPECT_EQ(w.startCount(), -1);
+  EXPECT_EQ(w.stopCount(), -1);
+  EXPECT_EQ(w.elapsedTime(), -1.0L);
+  EXPECT_EQ(w.startValue(), -1.0L);
+}
+
+TEST_F(StopWatchTest, NewStopWatchHoldsMarkersAndTakesNoReading) {
+  Watch w = MakeWatch();
+  ExpectReadingsCleared(w);
+  EXPECT_EQ(w.cpuSpeed(), -1.0L);
+  EXPECT_EQ(w.frequency(), 1'000'000);
+  EXPECT_TRUE(w.hasHighRes());
+  EXPECT_FALSE(w.calibrated());
+  EXPECT_EQ(w.timerSource(), tsPerformanceCounter);
+  EXPECT_EQ(w.tscOverhead(), 0);
+  EXPECT_EQ(w.calibrationMs(), 1000);
+  EXPECT_EQ(machine.Readings(), 0);
+  EXPECT_TRUE(machine.sleeps.empty());
+}
+
+TEST_F(StopWatchTest, FirstGetCpuSpeedCalibratesOnceAndForceMeasuresAgain) {
+  machine.tscPerRead = 40;
+  machine.counter = 7'000;
+  Watch w = MakeWatch();
+
+  const long double speed = w.GetCpuSpeed(false);
+  ASSERT_EQ(machine.sleeps, std::vector<std::int32_t>{1000});
+  // t0 is read before the wait, t1 after it, so one read's cost lies inside the span.
+  EXPECT_EQ(speed, 3'000'000'040.0L);
+  EXPECT_EQ(w.elapsedTime(), 1.0L);
+  EXPECT_EQ(w.startCount(), 7'000);
+  EXPECT_EQ(w.stopCount(), 1'007'000);
+  EXPECT_EQ(w.tscOverhead(), 40);
+  EXPECT_TRUE(w.calibrated());
+
+  EXPECT_EQ(w.GetCpuSpeed(false), speed);
+  EXPECT_EQ(machine.sleeps.size(), 1u);
+
+  machine.tscPerSecond = 2'000'000'000;
+  EXPECT_EQ(w.GetCpuSpeed(true), 2'000'000'040.0L);
+  EXPECT_EQ(w.cpuSpeed(), 2'000'000'040.0L);
+  EXPECT_EQ(machine.sleeps.size(), 2u);
+}
+
+TEST_F(StopWatchTest, SelectingTheTimeStampCounterCalibratesOnlyTheFirstTime) {
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsTimeStampCounter);
+  EXPECT_EQ(machine.sleeps.size(), 1u);
+  EXPECT_GT(w.cpuSpeed(), 0.0L);
+  ExpectReadingsCleared(w);
+
+  w.Start();
+  w.SetTimerSource(tsTimeStampCounter);
+  EXPECT_EQ(machine.sleeps.size(), 1u);
+  ExpectReadingsCleared(w);  // selecting the same source again still clears the readings
+}
+
+TEST_F(StopWatchTest, WithoutHighResCounterPerformanceCounterIsRefusedAndTickCountWorks) {
+  machine.hasHighRes = false;
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsTickCount);
+  machine.ticks = 500;
+  w.Start();
+
+  try {
+    w.SetTimerSource(tsPerformanceCounter);
+    FAIL() << "expected EHiResNotAvailable";
+  } catch (const EHiResNotAvailable& e) {
+    EXPECT_STREQ(e.what(), "High resolution timer is not available");
+  }
+  EXPECT_EQ(w.timerSource(), tsTickCount);
+  EXPECT_EQ(w.startCount(), 500);
+  EXPECT_EQ(w.startValue(), 500.0L);
+
+  // Calibration now measures against the tick count.
+  machine.tscPerSecond = 1'000'000;
+  EXPECT_EQ(w.GetCpuSpeed(true), 1'000'000.0L);
+  EXPECT_EQ(machine.counterReads, 0);
+}
+
+TEST_F(StopWatchTest, ElapsedReadsOnceAndWritesNothingStopStoresAndMeasuresFromTheSameStart) {
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsPerformanceCounter);
+  machine.counter = 5'000;
+  w.Start();
+  EXPECT_EQ(w.startCount(), 5'000);
+  EXPECT_EQ(w.startValue(), 5'000.0L);
+
+  machine.counter += 250'000;
+  int before = machine.Readings();
+  EXPECT_EQ(w.Elapsed(), 0.25L);
+  EXPECT_EQ(machine.Readings(), before + 1);
+  machine.counter += 1;
+  EXPECT_GE(w.Elapsed(), 0.25L);
+  EXPECT_EQ(w.stopCount(), -1);
+  EXPECT_EQ(w.elapsedTime(), -1.0L);
+
+  machine.counter = 1'005'000;
+  before = machine.Readings();
+  EXPECT_EQ(w.Stop(), 1.0L);
+  EXPECT_EQ(machine.Readings(), before + 1);
+  EXPECT_EQ(w.stopCount(), 1'005'000);
+  EXPECT_EQ(w.elapsedTime(), 1.0L);
+
+  machine.counter += 500'000;
+  EXPECT_EQ(w.Elapsed(), 1.5L);      // after Stop, still from the start reading
+  EXPECT_EQ(w.elapsedTime(), 1.0L);  // unchanged until the next Stop
+  EXPECT_EQ(w.Stop(), 1.5L);
+  EXPECT_EQ(w.elapsedTime(), 1.5L);
+}
+
+TEST_F(StopWatchTest, TimeStampIntervalsSubtractTheReadCostAndMayComeOutNegative) {
+  machine.tscPerRead = 100;
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsTimeStampCounter);
+  const long double rate = w.cpuSpeed();
+
+  w.Start();
+  // Back to back: 100 ticks between the reads, the overhead measured at calibration.
+  EXPECT_EQ(w.Stop(), 0.0L);
+
+  machine.tscPerRead = 10;  // cheaper now than at calibration
+  w.Start();
+  EXPECT_LT(w.Stop(), 0.0L);
+  EXPECT_EQ(w.elapsedTime(), -90.0L / rate);
+}
+
+TEST_F(StopWatchTest, TickCountGivesWholeMillisecondsAcrossTheThirtyTwoBitWrap) {
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsTickCount);
+  machine.ticks = 0xFFFFFF00u;
+  w.Start();
+  EXPECT_EQ(w.Stop(), 0.0L);
+
+  machine.ticks += 0x200u;  // wraps past zero
+  EXPECT_EQ(w.Stop(), 0.512L);
+}
+
+TEST_F(StopWatchTest, StopAndElapsedBeforeStartMeasureFromTheMarker) {
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsPerformanceCounter);
+  machine.counter = 999'999;
+  EXPECT_EQ(w.Elapsed(), 1.0L);
+  EXPECT_EQ(w.Stop(), 1.0L);
+}
+
+TEST_F(StopWatchTest, SourceOutsideTheEnumerationTakesNoReading) {
+  Watch w = MakeWatch();
+  machine.counter = 42;
+  w.SetTimerSource(tsPerformanceCounter);
+  w.Start();
+  w.Stop();
+  w.SetTimerSource(static_cast<TTimerSource>(7));
+  const int before = machine.Readings();
+
+  w.Start();
+  EXPECT_EQ(w.stopCount(), -1);
+  EXPECT_EQ(w.elapsedTime(), -1.0L);
+  EXPECT_EQ(w.startValue(), static_cast<long double>(w.startCount()));
+  EXPECT_EQ(w.Stop(), -1.0L);
+  EXPECT_EQ(w.Elapsed(), -1.0L);
+  EXPECT_EQ(machine.Readings(), before);
+}
+
+TEST_F(StopWatchTest, StartValueHoldsEverySixtyFourBitReadingExactly) {
+  Watch w = MakeWatch();
+  w.SetTimerSource(tsPerformanceCounter);
+  machine.counter = (std::int64_t{1} << 62) + 1;  // needs all 63 bits of significand
+  w.Start();
+  EXPECT_EQ(static_cast<std::int64_t>(w.startValue()), machine.counter);
+}
+
+TEST_F(StopWatchTest, ZeroDivisorsGiveInfinityOrNaNAndZeroCalibrationDoesNotWait) {
+  machine.hasHighRes = false;
+  Watch w = MakeWatch();  // never selected: still on the absent performance counter
+  machine.counter = 10;
+  EXPECT_TRUE(std::isinf(w.Elapsed()));
+  machine.counter = -1;
+  EXPECT_TRUE(std::isnan(w.Elapsed()));
+
+  machine.hasHighRes = true;
+  machine.tscPerRead = 5;
+  Watch calibrated = MakeWatch();
+  calibrated.SetCalibrationMs(0);
+  EXPECT_TRUE(std::isinf(calibrated.GetCpuSpeed(false)));
+  calibrated.SetCalibrationMs(-5);
+  calibrated.GetCpuSpeed(true);
+  EXPECT_TRUE(machine.sleeps.empty());
+}
+
+// The program's own stopwatch on the machine's clocks: readings move forward and a short
+// calibration gives a positive rate. Nothing here depends on how fast the machine is.
+TEST(SystemStopWatchTest, RealClocksMoveForward) {
+  TStopWatch w;
+  ASSERT_TRUE(w.hasHighRes());
+  w.SetCalibrationMs(20);
+  EXPECT_GT(w.GetCpuSpeed(false), 0.0L);
+  w.SetTimerSource(tsPerformanceCounter);
+  w.Start();
+  const long double first = w.Elapsed();
+  const long double second = w.Elapsed();
+  EXPECT_GE(first, 0.0L);
+  EXPECT_GE(second, first);
+  EXPECT_GE(w.Stop(), second);
+}
+
+}  // namespace
