@@ -1,0 +1,36 @@
+// What stands behind the window layer's classes on Qt. Only the Qt backend includes this.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+#include "platform/Forms.h"
+
+namespace plat {
+
+struct TControl::Peer {
+  QWidget* widget = nullptr;  // owned by the form's window
+  // Memo only: the one line it holds is empty, which an empty document cannot show.
+  bool holdsEmptyFirstLine = false;
+};
+
+class TFormWindow : public QDialog {
+ public:
+  explicit TFormWindow(TForm& form);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TForm& form_;
+};
+
+struct TForm::Peer {
+  TFormWindow* window = nullptr;
+  std::vector<std::pair<int, QWidget*>> tabStops;  // tab order, widget
+};
+
+}  // namespace plat
