@@ -1,0 +1,229 @@
+// The Linux machine hive from sample cpuinfo and os-release texts, read back through the
+// registry accessor as the records read it.
+// The builder is part of the Linux build only.
+#if !defined(_WIN32)
+
+#include <gtest/gtest.h>
+#include <sys/utsname.h>
+
+#include "platform/LinuxMachineHive.h"
+
+namespace {
+
+using plat::HKEY_LOCAL_MACHINE;
+using plat::TLinuxMachineFacts;
+using plat::TMemoryRegistry;
+using plat::TRegistry;
+
+struct TProcessorKey {
+  std::optional<std::string> name, vendor, identifier;
+  std::optional<std::int32_t> mhz;
+
+  bool operator==(const TProcessorKey&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TProcessorKey& key) {
+  auto text = [](const std::optional<std::string>& value) {
+    return value ? "\"" + *value + "\"" : std::string("(absent)");
+  };
+  return out << "{name " << text(key.name) << ", vendor " << text(key.vendor) << ", identifier "
+             << text(key.identifier) << ", mhz "
+             << (key.mhz ? std::to_string(*key.mhz) : "(absent)") << "}";
+}
+
+// A value's presence matters here, which ReadString does not show: ask the hive itself.
+std::optional<plat::TRegValue> Value(TMemoryRegistry& hive, const char* key, const char* name) {
+  plat::TMemoryRegistry::KeyHandle handle = 0;
+  if (hive.OpenKey(HKEY_LOCAL_MACHINE, key, plat::TRegAccess::QueryValue, handle) !=
+      plat::TRegOpenResult::Opened) {
+    ADD_FAILURE() << key << " does not exist";
+    return std::nullopt;
+  }
+  std::optional<plat::TRegValue> value = hive.QueryValue(handle, name);
+  hive.CloseKey(handle);
+  return value;
+}
+
+std::optional<std::string> Text(TMemoryRegistry& hive, const char* key, const char* name) {
+  if (!Value(hive, key, name)) {
+    return std::nullopt;
+  }
+  TRegistry reg(hive);
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  reg.OpenKeyReadOnly(key);
+  return reg.ReadString(name);
+}
+
+TProcessorKey ProcessorKey(const TLinuxMachineFacts& facts) {
+  TMemoryRegistry hive = plat::BuildLinuxMachineHive(facts);
+  TProcessorKey key;
+  key.name = Text(hive, plat::kCentralProcessorKey, "ProcessorNameString");
+  key.vendor = Text(hive, plat::kCentralProcessorKey, "VendorIdentifier");
+  key.identifier = Text(hive, plat::kCentralProcessorKey, "Identifier");
+  if (Value(hive, plat::kCentralProcessorKey, "~Mhz")) {
+    TRegistry reg(hive);
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKeyReadOnly(plat::kCentralProcessorKey);
+    key.mhz = reg.ReadInteger("~MHz");
+  }
+  return key;
+}
+
+const char* const kIntelCpuInfo =
+    "processor\t: 0\n"
+    "vendor_id\t: GenuineIntel\n"
+    "cpu family\t: 6\n"
+    "model\t\t: 85\n"
+    "model name\t: Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz\n"
+    "stepping\t: 4\n"
+    "cpu MHz\t\t: 3400.123\n"
+    "flags\t\t: fpu vme de pse tsc\n"
+    "\n"
+    "processor\t: 1\n"
+    "vendor_id\t: GenuineIntel\n"
+    "model name\t: Second processor\n"
+    "cpu MHz\t\t: 1000.000\n"
+    "\n";
+
+const char* const kAmdCpuInfo =
+    "processor\t: 0\n"
+    "vendor_id\t: AuthenticAMD\n"
+    "cpu family\t: 25\n"
+    "model\t\t: 33\n"
+    "model name\t: AMD Ryzen 9 5950X 16-Core Processor\n"
+    "stepping\t: 2\n"
+    "cpu MHz\t\t: 4890.000\n"
+    "bogomips\t: 6800.12\n";
+
+TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
+  struct Case {
+    const char* what;
+    TLinuxMachineFacts facts;
+    TProcessorKey expected;
+  };
+  const std::string vmCpuInfo =
+      "processor\t: 0\n"
+      "vendor_id\t: GenuineIntel\n"
+      "cpu family\t: 6\n"
+      "model\t\t: 79\n"
+      "model name\t:     Intel(R) Xeon(R) CPU E5-2686 v4 @ 2.30GHz\n"
+      "stepping\t: 1\n"
+      "cpu MHz\t\t: 2300.500\n"
+      "cache size\t: 46080 KB\n";
+  const Case cases[] = {
+      {"Intel, intel_pstate base frequency",
+       {kIntelCpuInfo, "", "", "2100000\n", std::nullopt},
+       {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 85 Stepping 4", 2100}},
+      {"AMD, amd-pstate nominal frequency",
+       {kAmdCpuInfo, "", "", std::nullopt, "3400000\n"},
+       {"AMD Ryzen 9 5950X 16-Core Processor", "AuthenticAMD",
+        "AMD64 Family 25 Model 33 Stepping 2", 3400}},
+      {"base frequency first, kHz rounded",
+       {kAmdCpuInfo, "", "", "2099500", "3400000"},
+       {"AMD Ryzen 9 5950X 16-Core Processor", "AuthenticAMD",
+        "AMD64 Family 25 Model 33 Stepping 2", 2100}},
+      {"virtual machine: no cpufreq, cpu MHz rounded half up, leading blanks kept",
+       {vmCpuInfo, "", "", std::nullopt, std::nullopt},
+       {"    Intel(R) Xeon(R) CPU E5-2686 v4 @ 2.30GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 79 Stepping 1", 2301}},
+      {"unreadable cpufreq readings fall through to cpu MHz",
+       {kIntelCpuInfo, "", "", "", "n/a"},
+       {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 85 Stepping 4", 3400}},
+      {"no name and no clock in the first block; the second one does not count",
+       {"vendor_id\t: HygonGenuine\ncpu family\t: 24\nmodel\t\t: 0\nstepping\t: 1\n\n"
+        "model name\t: Second processor\ncpu MHz\t\t: 1000.000\n",
+        "", "", std::nullopt, std::nullopt},
+       {std::nullopt, "HygonGenuine", "AMD64 Family 24 Model 0 Stepping 1", std::nullopt}},
+      {"aarch64",
+       {"processor\t: 0\nBogoMIPS\t: 50.00\nCPU implementer\t: 0x41\nCPU architecture: 8\n"
+        "CPU variant\t: 0x3\nCPU part\t: 0xd0c\nCPU revision\t: 1\n",
+        "", "", std::nullopt, std::nullopt},
+       {std::nullopt, std::nullopt,
+        "ARM Implementer 0x41 Architecture 8 Part 0xd0c Variant 0x3 Revision 1", std::nullopt}},
+      {"stepping not a number",
+       {"vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+        "stepping\t: unknown\n",
+        "", "", std::nullopt, std::nullopt},
+       {std::nullopt, "GenuineIntel", std::nullopt, std::nullopt}},
+      {"no cpuinfo", {"", "", "", std::nullopt, std::nullopt}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProcessorKey(c.facts), c.expected);
+  }
+}
+
+TEST(LinuxMachineHiveTest, CpuMhzIsRoundedToNearestAndMustBeAPositiveNumber) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"2394.567", 2395}, {"2394.499", 2394},      {"2394.5", 2395},
+      {"2394", 2394},     {"0.000", std::nullopt}, {"2,394", std::nullopt},
+  };
+  for (const auto& [text, mhz] : cases) {
+    SCOPED_TRACE(text);
+    TLinuxMachineFacts facts;
+    facts.CpuInfo = std::string("processor\t: 0\ncpu MHz\t\t: ") + text + "\n";
+    EXPECT_EQ(ProcessorKey(facts).mhz, mhz);
+  }
+}
+
+TEST(LinuxMachineHiveTest, OperatingSystemKeyFromOsReleaseAndTheKernel) {
+  TLinuxMachineFacts facts;
+  facts.OsRelease =
+      "# comment\n"
+      "NAME=\"Debian GNU/Linux\"\n"
+      "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+      "VERSION_ID=\"12\"\n";
+  facts.KernelRelease = "6.1.0-28-amd64";
+  TMemoryRegistry hive = plat::BuildLinuxMachineHive(facts);
+  const char* key = plat::kCurrentVersionKey;
+  EXPECT_EQ(Text(hive, key, "ProductName"), "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(Text(hive, key, "CurrentVersion"), "12");
+  EXPECT_EQ(Text(hive, key, "CurrentBuildNumber"), "6.1.0-28-amd64");
+  EXPECT_EQ(Text(hive, key, "RegisteredOwner"), std::nullopt);
+  EXPECT_EQ(Text(hive, key, "RegisteredOrganization"), std::nullopt);
+}
+
+TEST(LinuxMachineHiveTest, OsReleaseValuesAreUnquotedLikeShellWords) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"PRETTY_NAME=Plain", "Plain"},
+      {"PRETTY_NAME='Single \"quoted\" $HOME \\n'", "Single \"quoted\" $HOME \\n"},
+      {R"(PRETTY_NAME="Fancy \"OS\" \$5 \`x\` \\ \n")", R"(Fancy "OS" $5 `x` \ \n)"},
+      {R"(PRETTY_NAME=Escaped\ blank)", "Escaped blank"},
+      {"PRETTY_NAME=\"Trailing\"  \r", "Trailing"},
+      {"PRETTY_NAME=", ""},
+      {"PRETTY_NAME=\"First\"\nPRETTY_NAME=\"Second\"", "Second"},
+      {"  # PRETTY_NAME=\"Commented\"", std::nullopt},
+      {"NAME=\"Only a name\"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    TLinuxMachineFacts facts;
+    facts.OsRelease = std::string("ID=x\n") + text + "\n";
+    TMemoryRegistry hive = plat::BuildLinuxMachineHive(facts);
+    EXPECT_EQ(Text(hive, plat::kCurrentVersionKey, "ProductName"), expected);
+  }
+}
+
+TEST(LinuxMachineHiveTest, NothingKnownLeavesBothKeysEmpty) {
+  TMemoryRegistry hive = plat::BuildLinuxMachineHive({});
+  for (const char* name : {"ProductName", "CurrentVersion", "CurrentBuildNumber"}) {
+    EXPECT_EQ(Value(hive, plat::kCurrentVersionKey, name), std::nullopt) << name;
+  }
+  EXPECT_EQ(Value(hive, plat::kCentralProcessorKey, "~Mhz"), std::nullopt);
+}
+
+TEST(LinuxMachineHiveTest, TheMachineHiveHoldsBothKeysAndThisKernel) {
+  TRegistry reg(plat::SystemRegistry());
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  EXPECT_TRUE(reg.OpenKeyReadOnly(plat::kCentralProcessorKey));
+  ASSERT_TRUE(reg.OpenKeyReadOnly(plat::kCurrentVersionKey));
+  utsname names{};
+  ASSERT_EQ(uname(&names), 0);
+  EXPECT_EQ(reg.ReadString("CurrentBuildNumber"), names.release);
+}
+
+}  // namespace
+
+#endif
