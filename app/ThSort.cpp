@@ -8,6 +8,7 @@ void TfrmThreads::FormCreate(TObject* /*Sender*/) {
   stopWatch = std::make_unique<TStopWatch>();
   stopWatch->SetTimerSource(tsPerformanceCounter);
   ShowSystemInfo(*memoResults, *stopWatch);
-  memoResults->Lines->Add("NOTICE: This test takes one to five minutes per multithreaded iteration.");
+  memoResults->Lines->Add(
+      "NOTICE: This test takes one to five minutes per multithreaded iteration.");
   edN->SetText(IntToStr(46));
 }

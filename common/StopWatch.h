@@ -122,10 +122,9 @@ class TStopWatchT : public plat::TObject {
       sources_.Sleep(CalibrationMs);
     }
     StopCount = ReferenceReading();
-    ElapsedTime = HasHighRes
-                      ? TicksToSeconds(WrappingDifference(StopCount, StartCount),
-                                       static_cast<long double>(Frequency))
-                      : TicksToSeconds(TickDifference(StopCount, StartCount), 1000.0L);
+    ElapsedTime = HasHighRes ? TicksToSeconds(WrappingDifference(StopCount, StartCount),
+                                              static_cast<long double>(Frequency))
+                             : TicksToSeconds(TickDifference(StopCount, StartCount), 1000.0L);
     const std::int64_t t1 = sources_.ReadTimeStampCounter();
     CpuSpeed = RateOver(WrappingDifference(t1, t0), ElapsedTime);
     const std::int64_t a = sources_.ReadTimeStampCounter();

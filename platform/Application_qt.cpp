@@ -20,7 +20,9 @@ namespace {
 
 TApplication theApplication;
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString ToQt(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -195,6 +195,9 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_.get(); }
 
+  // Destroys the main window, before the window system itself goes away.
+  void DestroyMainForm() { mainForm_.reset(); }
+
   std::string Title;
 
  private:

@@ -3,6 +3,7 @@
 // The form is a QDialog: only a dialog lets Enter in a line edit press the default button.
 // Every widget carries its control's name as objectName, so tests and accessibility tools
 // find it by the name the program uses.
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QCheckBox>
 #include <algorithm>
 
 #include "platform/Forms.h"
@@ -25,9 +25,13 @@ namespace plat {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString ToQt(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
+std::string FromQt(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 // What a screen reader says for a control: its given name, else its caption without the
 // access-key marker.
@@ -93,9 +97,13 @@ TButton::TButton(TForm& owner, const TControlDesc& desc)
                    [this] { Application->Dispatch(OnClick, this); });
 }
 
-bool TButton::Enabled() const { return peer().widget->isEnabled(); }
+bool TButton::Enabled() const {
+  return peer().widget->isEnabled();
+}
 
-void TButton::SetEnabled(bool enabled) { peer().widget->setEnabled(enabled); }
+void TButton::SetEnabled(bool enabled) {
+  peer().widget->setEnabled(enabled);
+}
 
 void TButton::SetDefault(bool isDefault) {
   static_cast<QPushButton*>(peer().widget)->setDefault(isDefault);
@@ -106,7 +114,9 @@ TEdit::TEdit(TForm& owner, const TControlDesc& desc)
   SetText(desc.Caption);
 }
 
-std::string TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(peer().widget)->text()); }
+std::string TEdit::Text() const {
+  return FromQt(static_cast<QLineEdit*>(peer().widget)->text());
+}
 
 void TEdit::SetText(const std::string& text) {
   static_cast<QLineEdit*>(peer().widget)->setText(ToQt(text));
@@ -116,7 +126,9 @@ TCheckBox::TCheckBox(TForm& owner, const TControlDesc& desc)
     : TControl(desc.Name,
                MakePeer(owner, desc, new QCheckBox(ToQt(desc.Caption), owner.peer().window))) {}
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(peer().widget)->isChecked(); }
+bool TCheckBox::Checked() const {
+  return static_cast<QCheckBox*>(peer().widget)->isChecked();
+}
 
 void TCheckBox::SetChecked(bool checked) {
   static_cast<QCheckBox*>(peer().widget)->setChecked(checked);
@@ -154,7 +166,8 @@ void TMemoLines::Add(const std::string& line) {
 }
 
 TLabel::TLabel(TForm& owner, const TControlDesc& desc)
-    : TControl(desc.Name, MakePeer(owner, desc, new QLabel(ToQt(desc.Caption), owner.peer().window))) {
+    : TControl(desc.Name,
+               MakePeer(owner, desc, new QLabel(ToQt(desc.Caption), owner.peer().window))) {
   static_cast<QLabel*>(peer().widget)->setTextFormat(Qt::PlainText);
 }
 
@@ -186,7 +199,9 @@ TForm::~TForm() {
   delete peer_->window;
 }
 
-std::string TForm::Caption() const { return FromQt(peer_->window->windowTitle()); }
+std::string TForm::Caption() const {
+  return FromQt(peer_->window->windowTitle());
+}
 
 void TForm::SetCaption(const std::string& caption) {
   peer_->window->setWindowTitle(ToQt(caption));

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
-bool ReadMonotonic(timespec& now) { return clock_gettime(CLOCK_MONOTONIC, &now) == 0; }
+bool ReadMonotonic(timespec& now) {
+  return clock_gettime(CLOCK_MONOTONIC, &now) == 0;
+}
 
 }  // namespace
 

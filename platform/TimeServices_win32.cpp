@@ -20,7 +20,9 @@ bool QueryPerformanceCounter(std::int64_t& count) {
   return true;
 }
 
-std::uint32_t GetTickCount() { return ::GetTickCount(); }
+std::uint32_t GetTickCount() {
+  return ::GetTickCount();
+}
 
 void Sleep(std::int32_t milliseconds) {
   if (milliseconds > 0) {

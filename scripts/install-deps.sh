@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, and nothing when
+# they are all there already. Works as root or through sudo, and waits for another apt.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-qpa-plugins        # the window (Qt 6 Widgets) and its offscreen platform
+  libgtest-dev libbenchmark-dev       # tests and benchmarks
+  fonts-wine fonts-liberation2        # the window's 8-point sans-serif face and its fall-back
+  locales                             # locale sources for the number-format tests
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}"
+# Another apt may hold the lists lock for a while; the dpkg lock is waited for by apt itself.
+for attempt in $(seq 1 30); do
+  if "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq; then
+    break
+  fi
+  [ "$attempt" -eq 30 ] && exit 1
+  sleep 10
+done
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
+  "${missing[@]}"

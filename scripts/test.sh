@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite three times: an
+# optimised build, AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Debian's Qt is not built with ThreadSanitizer: its internal races are not ours.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+
+run_suite() {
+  local dir=$1
+  shift
+  echo "==== $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address
+run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,0 +1,25 @@
+// Clocks for tests of the window: linked in place of the machine's, so the program's own
+// stopwatch runs on them. The calibration's one-second wait passes at once.
+#pragma once
+
+#include <cstdint>
+
+namespace fake_time {
+
+struct Machine {
+  bool hasHighRes = true;
+  std::int64_t frequency = 1'000'000'000;
+  std::int64_t counter = 0;
+  std::uint32_t ticks = 0;
+  int sleeps = 0;
+  std::int64_t sleptMs = 0;
+};
+
+// The one fake machine. Reset() gives a fresh one.
+Machine& Current();
+void Reset();
+
+// Moves the clocks on, as if `ms` milliseconds passed.
+void Advance(std::int64_t ms);
+
+}  // namespace fake_time
