@@ -1,0 +1,202 @@
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "workloads/PiKernel.h"
+
+namespace {
+
+using workloads::BasicCalcPi;
+using workloads::CalcPi;
+using workloads::kPiUnwritten;
+using workloads::PiDigitWriter;
+
+// "0" and the first 15,000 digits of Pi, computed independently with bc.
+const std::string& ReferenceDigits() {
+  static const std::string digits = [] {
+    std::ifstream in(PI_DIGITS_FILE);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+      text.pop_back();
+    }
+    if (text.size() != 15001) {
+      throw std::runtime_error("cannot read the digits in " PI_DIGITS_FILE);
+    }
+    return text;
+  }();
+  return digits;
+}
+
+std::string Unwritten(std::size_t count) {
+  return std::string(count, kPiUnwritten);
+}
+
+// Counts the passes and their raw digits, and raises the stop flag after pass stopAfter.
+struct PassProbe {
+  static inline std::int32_t passes = 0;
+  static inline std::int32_t nines = 0;
+  static inline std::int32_t carries = 0;
+  static inline std::int32_t stopAfter = -1;
+  static inline std::atomic<bool>* flag = nullptr;
+
+  static void OnPass(std::int32_t rawDigit) noexcept {
+    ++passes;
+    nines += rawDigit == 9 ? 1 : 0;
+    carries += rawDigit == 10 ? 1 : 0;
+    if (passes == stopAfter) {
+      flag->store(true, std::memory_order_relaxed);
+    }
+  }
+};
+
+class CalcPiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PassProbe::passes = PassProbe::nines = PassProbe::carries = 0;
+    PassProbe::stopAfter = -1;
+    PassProbe::flag = &terminated;
+  }
+
+  std::string ProbedCalcPi(std::int32_t n) {
+    std::string text;
+    BasicCalcPi<PassProbe>(n, text, terminated);
+    return text;
+  }
+
+  std::atomic<bool> terminated{false};
+};
+
+TEST(PiReferenceData, IsZeroAndTheFirst15000Digits) {
+  const std::string& digits = ReferenceDigits();
+  ASSERT_EQ(digits.size(), 15001u);
+  EXPECT_EQ(digits.substr(0, 16), "0314159265358979");
+  EXPECT_EQ(digits.substr(digits.size() - 10), "8984279927");
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(CalcPiTest, SmallCounts) {
+  struct Case {
+    std::int32_t n;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-1, "0"},
+      {INT32_MIN, "0"},
+      {1, "02"},
+      {2, "031"},
+      {10, "03141592653"},
+      {100, ReferenceDigits().substr(0, 101)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n);
+    std::string text = "previous content";
+    CalcPi(c.n, text, terminated);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+// 166 entries are too few for the 50th digit: Pi's is 1, the spigot writes 0.
+TEST_F(CalcPiTest, FiftyDigitsLeaveTheLastOneShort) {
+  std::string text;
+  CalcPi(50, text, terminated);
+  ASSERT_EQ(text.size(), 51u);
+  EXPECT_EQ(text.substr(0, 50), ReferenceDigits().substr(0, 50));
+  EXPECT_EQ(ReferenceDigits()[50], '1');
+  EXPECT_EQ(text[50], '0');
+}
+
+// The benchmark's workload. The probe only watches each pass's raw digit; the passes are the
+// program's own code.
+TEST_F(CalcPiTest, FifteenThousandDigitsMatchTheReference) {
+  const std::string text = ProbedCalcPi(15000);
+  EXPECT_EQ(text, ReferenceDigits());
+  EXPECT_EQ(PassProbe::passes, 15000);
+  EXPECT_EQ(PassProbe::nines, 1508);
+  EXPECT_EQ(PassProbe::carries, 445);
+}
+
+TEST_F(CalcPiTest, StopBeforeTheFirstPassWritesNothing) {
+  terminated = true;
+  const std::string text = ProbedCalcPi(100);
+  EXPECT_EQ(PassProbe::passes, 0);
+  EXPECT_EQ(text, Unwritten(101));
+}
+
+// Raw digits of n = 10: 3 1 4 1 5 9 2 6 5 3. Each pass writes the previous predigit, a nine
+// waits for the next digit, and after a stop the pending predigit is never written.
+TEST_F(CalcPiTest, StopBetweenPassesKeepsFinishedCharacters) {
+  struct Case {
+    std::int32_t stopAfter;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, "0" + Unwritten(10)},      {5, "03141" + Unwritten(6)},
+      {6, "03141" + Unwritten(6)},  // the 9 is held
+      {7, "0314159" + Unwritten(4)}, {9, "031415926" + Unwritten(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stop after pass " << c.stopAfter);
+    terminated = false;
+    PassProbe::passes = 0;
+    PassProbe::stopAfter = c.stopAfter;
+    EXPECT_EQ(ProbedCalcPi(10), c.text);
+    EXPECT_EQ(PassProbe::passes, c.stopAfter);
+  }
+}
+
+TEST(PiDigitWriterTest, NinesAreHeldUntilTheNextDigit) {
+  std::string text = Unwritten(6);
+  PiDigitWriter writer(text);
+  writer.Put(3);
+  EXPECT_EQ(text, "0" + Unwritten(5));
+  writer.Put(9);
+  writer.Put(9);
+  EXPECT_EQ(text, "0" + Unwritten(5));
+  EXPECT_EQ(writer.position(), 2);
+  EXPECT_EQ(writer.held(), 2);
+  writer.Put(5);
+  EXPECT_EQ(text, "0399" + Unwritten(2));
+  EXPECT_EQ(writer.position(), 5);
+  EXPECT_EQ(writer.predigit(), 5);
+  writer.Finish();
+  EXPECT_EQ(text, "03995" + Unwritten(1));
+}
+
+TEST(PiDigitWriterTest, CarryRaisesThePredigitAndZeroesHeldNines) {
+  std::string text = Unwritten(6);
+  PiDigitWriter writer(text);
+  writer.Put(3);
+  writer.Put(9);
+  writer.Put(9);
+  writer.Put(10);
+  EXPECT_EQ(text, "0400" + Unwritten(2));
+  EXPECT_EQ(writer.position(), 5);
+  EXPECT_EQ(writer.held(), 0);
+  EXPECT_EQ(writer.predigit(), 0);
+  writer.Finish();
+  EXPECT_EQ(text, "04000" + Unwritten(1));
+}
+
+TEST(PiDigitWriterTest, NinesHeldAtTheEndStayUnwritten) {
+  std::string text = Unwritten(4);
+  PiDigitWriter writer(text);
+  writer.Put(3);
+  writer.Put(9);
+  writer.Put(9);
+  writer.Finish();
+  EXPECT_EQ(text, "03" + Unwritten(2));
+}
+
+TEST_F(CalcPiTest, DigitCountBeyond32BitArithmeticIsRefused) {
+  std::string text = "untouched";
+  EXPECT_THROW(CalcPi(INT32_MAX, text, terminated), std::length_error);
+  EXPECT_EQ(text, "untouched");
+}
+
+}  // namespace
