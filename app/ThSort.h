@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/WorkerLauncher.h"
 #include "common/MIRELT_Common.h"
 #include "platform/Forms.h"
 
@@ -14,6 +15,14 @@ class TfrmThreads : public plat::TForm {
 
   // Creation handler: version in the caption, the stopwatch, the system report, defaults.
   void FormCreate(plat::TObject* Sender);
+
+  // "Run Threads": starts a test of `iterations` iterations of the ticked workloads.
+  void StartBtnClick(plat::TObject* Sender);
+  // Launches one iteration's workers.
+  void RunThreads();
+  // Completion handlers: write the worker's line, then go on with the test or end it.
+  void PiThreadDone(plat::TObject* Sender);
+  void FibThreadDone(plat::TObject* Sender);
 
   plat::TButton* StartBtn;
   plat::TEdit* edCount;
@@ -33,6 +42,20 @@ class TfrmThreads : public plat::TForm {
   std::int32_t fibN = 0;
   std::int32_t threadsSelected = 0;
   std::unique_ptr<TStopWatch> stopWatch;
+  // The ticks as they were when the test started; they hold for every iteration.
+  bool runPi = false;
+  bool runFib = false;
+  // A launch failed: the test ends once the workers still running have been handled.
+  bool launchFailed = false;
+
+  // Where the workers come from; tests replace it.
+  TWorkerLauncher* workerLauncher = &ThreadLauncher();
+
+ private:
+  void LaunchIteration();
+  void CountCompletion(const char* totalTimeFormat);
+  void EndTest(const char* totalTimeFormat);
+  void EndFailedTest();
 };
 
 extern TfrmThreads* frmThreads;

@@ -27,5 +27,6 @@ TfrmThreads::TfrmThreads() : TForm(kWindow) {
   chkboxFib->SetChecked(true);
   ApplyTabOrder();
 
+  StartBtn->OnClick = MakeEvent(this, &TfrmThreads::StartBtnClick);
   OnCreate = MakeEvent(this, &TfrmThreads::FormCreate);
 }

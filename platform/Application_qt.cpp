@@ -12,13 +12,17 @@
 #include "platform/AppIcon_qt.h"
 #include "platform/Forms.h"
 #include "platform/FormsPeers_qt.h"
+#include "platform/MainThread.h"
 #include "platform/SysUtils.h"
+#include "platform/Thread.h"
 
 namespace plat {
 
 namespace {
 
 TApplication theApplication;
+
+constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
 QString ToQt(const std::string& text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -101,6 +105,20 @@ void TApplication::Initialize() {
   static LocaleWatcher localeWatcher;
   qApp->installEventFilter(&localeWatcher);
   RefreshFormatSettings();
+  // Only the main window's closing ends the program, not the last of its message boxes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Workers queue their completions; the main thread's event loop runs them.
+  SetWakeMainThread([] {
+    QMetaObject::invokeMethod(
+        qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+  });
+}
+
+void TApplication::MainFormClosed() {
+  // From here on no completion runs, and every worker is asked to stop.
+  CloseMainThreadQueue();
+  TThread::TerminateAll(std::chrono::milliseconds(0));
+  QCoreApplication::quit();
 }
 
 void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
@@ -127,7 +145,10 @@ void TApplication::ShowMainForm() {
 
 int TApplication::Run() {
   ShowMainForm();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // Stopped workers end within a pass of their work; the program does not wait longer.
+  TThread::TerminateAll(kWorkerStopLimit);
+  return status;
 }
 
 void TApplication::HandleException(const std::exception& error) {

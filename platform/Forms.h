@@ -195,6 +195,9 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_.get(); }
 
+  // The main window has closed: stops the workers and ends the message loop.
+  void MainFormClosed();
+
   // Destroys the main window, before the window system itself goes away.
   void DestroyMainForm() { mainForm_.reset(); }
 

@@ -76,10 +76,11 @@ void TFormWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {
-  if (Application != nullptr) {
-    Application->Dispatch(form_.OnClose, &form_);
-  }
+  Application->Dispatch(form_.OnClose, &form_);
   QDialog::closeEvent(event);
+  if (event->isAccepted() && Application->MainForm() == &form_) {
+    Application->MainFormClosed();
+  }
 }
 
 // ---- controls -------------------------------------------------------------------------------

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <regex>
 
 #include "app/ThSort.h"
 #include "platform/Forms.h"
@@ -62,8 +62,8 @@ TEST_F(MainWindowTest, NormalStartWritesReportAndNoticeAndSetsDefaults) {
   EXPECT_EQ(lines[1], "Vendor ID: GenuineIntel");
   EXPECT_EQ(lines[2], "Core ID: Intel64 Family 6 Model 85 Stepping 4");
   EXPECT_EQ(lines[3], "Windows MHz: 2400");
-  EXPECT_TRUE(std::regex_match(lines[4], std::regex("MIRELT CPU Clock speed is [0-9][0-9,]* Hz")))
-      << lines[4];
+  const QRegularExpression rateLine("^MIRELT CPU Clock speed is [0-9][0-9,]* Hz$");
+  EXPECT_TRUE(rateLine.match(QString::fromStdString(lines[4])).hasMatch()) << lines[4];
   EXPECT_EQ(lines[5], "OS Name: Debian GNU/Linux 12 (bookworm)");
   EXPECT_EQ(lines[6], "Version: 12");
   EXPECT_EQ(lines[7], "Build: 6.1.0-18-amd64");
@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, EnterRunsTheDefaultButtonExceptInResultsAndEscDoesNotClos
   plat::Application->ShowMainForm();
   QWidget* window = gui_test::MainWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  frmThreads->StartBtn->OnClick = nullptr;  // only the key handling is under test here
   QSignalSpy clicks(Find<QPushButton>("StartBtn"), &QPushButton::clicked);
 
   QTest::keyClick(Find<QLineEdit>("edCount"), Qt::Key_Return);

@@ -1,0 +1,46 @@
+// The two worker threads the benchmark times: naive recursive Fibonacci and a spigot
+// computation of Pi's digits. Each starts when constructed, reports completion on the main
+// thread through its handler and then deletes itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Thread.h"
+
+class TFibThread final : public plat::TThread {
+ public:
+  // The largest n a worker accepts: its first descent nests n - 1 calls, and the stack it
+  // gets for them stays within a few megabytes.
+  static constexpr std::int32_t kMaxN = 100'000;
+
+  // Raises when the worker could not run n.
+  static void CheckN(std::int32_t n);
+  // The stack a worker for n gets: room for n nested calls with a wide margin (sanitizer
+  // builds have larger frames), and never less than the system's usual 1 MiB.
+  static std::size_t StackBytesFor(std::int32_t n);
+
+  TFibThread(std::int32_t n, plat::TNotifyEvent onTerminate);
+
+  std::int32_t Fib(std::int32_t k) const;
+
+ protected:
+  void Execute() override;
+
+ private:
+  std::int32_t FibN;
+};
+
+class TPiThread final : public plat::TThread {
+ public:
+  TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate);
+
+  void CalcPi(std::int32_t n, std::string& text) const;
+
+ protected:
+  void Execute() override;
+
+ private:
+  std::int32_t PiDigits;
+};
