@@ -1,5 +1,7 @@
 #include "tests/FakeTimeServices.h"
 
+#include <ctime>
+
 #include "platform/TimeServices.h"
 
 namespace fake_time {
@@ -29,6 +31,12 @@ bool QueryPerformanceFrequency(std::int64_t& frequency) {
 }
 
 bool QueryPerformanceCounter(std::int64_t& count) {
+  if (fake_time::Current().realTime) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    count = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return true;
+  }
   count = fake_time::Current().counter;
   return true;
 }

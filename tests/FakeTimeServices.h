@@ -7,6 +7,8 @@
 namespace fake_time {
 
 struct Machine {
+  // Follow the machine's own monotonic clock instead (tests with real workers).
+  bool realTime = false;
   bool hasHighRes = true;
   std::int64_t frequency = 1'000'000'000;
   std::int64_t counter = 0;

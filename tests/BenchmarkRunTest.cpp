@@ -1,0 +1,401 @@
+// A test run in the real window: launches, completions, result lines, scores and the error
+// paths. Scripted workers finish when the test says so, on fake clocks that move only when the
+// test moves them, so every time and score is exact.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+
+#include "app/ThSort.h"
+#include "platform/MainThread.h"
+#include "platform/Thread.h"
+#include "tests/FakeTimeServices.h"
+#include "tests/GuiTestSupport.h"
+
+namespace {
+
+using gui_test::Find;
+using Lines = std::vector<std::string>;
+
+constexpr std::size_t kStartupLines = 11;  // the ten-line report and the notice
+const Lines kStartLines = {"**** Test Starts ****", "Test, Score, Time(s)", "====  =====  ======="};
+
+// Workers that run until the test finishes them; their completion reaches the window as a
+// real worker's does, through the application's dispatcher on the main thread.
+class ScriptedLauncher : public TWorkerLauncher {
+ public:
+  struct Launch {
+    char kind;  // 'P' or 'F'
+    std::int32_t argument;
+  };
+
+  void LaunchPi(std::int32_t digits, plat::TNotifyEvent onDone) override {
+    Start('P', digits, std::move(onDone), failPi);
+  }
+  void LaunchFib(std::int32_t n, plat::TNotifyEvent onDone) override {
+    Start('F', n, std::move(onDone), failFib);
+  }
+
+  void Finish(char kind) {
+    auto running = std::find_if(running_.begin(), running_.end(),
+                                [kind](const Worker& w) { return w.kind == kind; });
+    ASSERT_NE(running, running_.end()) << "no running worker of kind " << kind;
+    const plat::TNotifyEvent onDone = std::move(running->onDone);
+    running_.erase(running);
+    plat::Application->Dispatch(onDone, nullptr);
+  }
+
+  std::size_t Running() const { return running_.size(); }
+
+  std::vector<Launch> launched;
+  std::string failPi;   // when set, launching a Pi worker raises this message
+  std::string failFib;  // likewise for Fibonacci
+
+ private:
+  struct Worker {
+    char kind;
+    plat::TNotifyEvent onDone;
+  };
+
+  void Start(char kind, std::int32_t argument, plat::TNotifyEvent onDone,
+             const std::string& failure) {
+    if (!failure.empty()) {
+      throw plat::Exception(failure);
+    }
+    launched.push_back({kind, argument});
+    running_.push_back({kind, std::move(onDone)});
+  }
+
+  std::vector<Worker> running_;
+};
+
+class BenchmarkRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_time::Reset();
+    plat::FormatSettings = {".", ","};
+    plat::ReopenMainThreadQueue();
+    plat::TMemoryRegistry registry = gui_test::TypicalMachineRegistry();
+    plat::TScopedRegistry useHive(registry);
+    plat::Application->CreateForm(frmThreads);
+    frmThreads->workerLauncher = &launcher;
+  }
+
+  void TearDown() override { plat::ReopenMainThreadQueue(); }
+
+  static void SetText(const char* edit, const char* text) {
+    Find<QLineEdit>(edit)->setText(QString::fromUtf8(text));
+  }
+  static void Tick(const char* box, bool ticked) { Find<QCheckBox>(box)->setChecked(ticked); }
+  static void Press() { Find<QPushButton>("StartBtn")->click(); }
+  static bool RunEnabled() { return Find<QPushButton>("StartBtn")->isEnabled(); }
+  static void AdvanceSeconds(double seconds) {
+    fake_time::Current().counter += static_cast<std::int64_t>(seconds * 1e9 + 0.5);
+  }
+
+  // What the test run wrote below the start-up report.
+  static Lines TestLines() {
+    Lines lines = gui_test::ResultLines();
+    lines.erase(lines.begin(), lines.begin() + std::min(kStartupLines, lines.size()));
+    return lines;
+  }
+
+  static Lines Concat(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  ScriptedLauncher launcher;
+  gui_test::ModalBoxAnswerer boxes;
+};
+
+TEST_F(BenchmarkRunTest, PiAloneIsScoredAgainstItsSoloReference) {
+  Tick("chkboxFib", false);
+  Press();
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(launcher.launched[0].kind, 'P');
+  EXPECT_EQ(launcher.launched[0].argument, 15000);
+  EXPECT_FALSE(RunEnabled());
+
+  AdvanceSeconds(58.76);
+  launcher.Finish('P');
+  EXPECT_EQ(TestLines(),
+            Concat(kStartLines, {"Pi(15000), 1,012.25, 58.76", "**** Test Ends ****", ""}));
+  EXPECT_TRUE(RunEnabled());
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BenchmarkRunTest, BothWorkersOneIterationWriteCompletionOrderAndTheCombinedScore) {
+  Press();
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(launcher.launched[0].kind, 'P');  // Pi is always launched first
+  EXPECT_EQ(launcher.launched[1].kind, 'F');
+  EXPECT_EQ(launcher.launched[1].argument, 46);
+
+  AdvanceSeconds(100);
+  launcher.Finish('F');
+  EXPECT_FALSE(RunEnabled());
+  launcher.Finish('P');
+  EXPECT_EQ(TestLines(),
+            Concat(kStartLines, {"Fib(46), 1,117.20, 100.00", "Pi(15000), 1,153.30, 100.00",
+                                 "2xThreads, 1,153.30, 100.00", "**** Test Ends ****", ""}));
+  EXPECT_TRUE(RunEnabled());
+}
+
+TEST_F(BenchmarkRunTest, SeveralIterationsEndWithTheMeanAndTheFinishingHandlersTotalLine) {
+  const std::pair<char, const char*> cases[] = {{'P', "Total test time: 230.66 s"},
+                                                {'F', "Total test time: 230.66"}};
+  for (const auto& [lastKind, totalLine] : cases) {
+    SCOPED_TRACE(totalLine);
+    SetUp();
+    SetText("edCount", "2");
+    Press();
+    const char firstKind = lastKind == 'P' ? 'F' : 'P';
+    for (int iteration = 0; iteration < 2; ++iteration) {
+      AdvanceSeconds(115.33);
+      launcher.Finish(firstKind);
+      launcher.Finish(lastKind);
+    }
+    const Lines iterationLines =
+        lastKind == 'P' ? Lines{"Fib(46), 968.70, 115.33", "Pi(15000), 1,000.00, 115.33"}
+                        : Lines{"Pi(15000), 1,000.00, 115.33", "Fib(46), 968.70, 115.33"};
+    Lines expected = Concat(Concat(kStartLines, iterationLines), iterationLines);
+    expected =
+        Concat(expected, {"2xThreads, 1,000.00, 115.33", totalLine, "**** Test Ends ****", ""});
+    EXPECT_EQ(TestLines(), expected);
+    EXPECT_EQ(launcher.launched.size(), 4u);
+    EXPECT_TRUE(RunEnabled());
+    launcher = ScriptedLauncher();
+  }
+}
+
+TEST_F(BenchmarkRunTest, UnscoredFibonacciArgumentsWriteTheThreadTimeOnly) {
+  struct Case {
+    const char* typed;
+    std::int32_t runs;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"45", 45, "Fib(45) thread time (s), 1.23 s"},
+      {"0", 1, "Fib(1) thread time (s), 1.23 s"},
+      {"  -5", 1, "Fib(1) thread time (s), 1.23 s"},
+      {"$2E", 46, "Fib(46), 90,498.18, 1.23"},  // hexadecimal 46 is still the scored n
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetUp();
+    SetText("edN", c.typed);
+    Press();
+    ASSERT_EQ(launcher.launched.size(), 2u);
+    EXPECT_EQ(launcher.launched[1].argument, c.runs);
+    AdvanceSeconds(1.2345);
+    launcher.Finish('F');
+    launcher.Finish('P');
+    const Lines lines = TestLines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[3], c.line);
+    EXPECT_EQ(lines[4], "Pi(15000), 93,422.44, 1.23");  // still scored beside Fibonacci
+    EXPECT_EQ(Find<QLineEdit>("edN")->text().toStdString(), c.typed);  // left as typed
+    launcher = ScriptedLauncher();
+  }
+}
+
+TEST_F(BenchmarkRunTest, ChangesDuringATestOnlyTakeEffectWhereTheyShould) {
+  SetText("edCount", "2");
+  Press();
+  // A new n applies from the next launch; the count and the ticks were read at the start.
+  SetText("edN", "40");
+  SetText("edCount", "5");
+  Tick("chkboxSort", false);
+  AdvanceSeconds(100);
+  launcher.Finish('P');
+  launcher.Finish('F');
+  ASSERT_EQ(launcher.launched.size(), 4u);
+  EXPECT_EQ(launcher.launched[2].kind, 'P');
+  EXPECT_EQ(launcher.launched[3].argument, 40);
+
+  AdvanceSeconds(100);
+  launcher.Finish('P');
+  launcher.Finish('F');
+  const Lines lines = TestLines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[4], "Fib(46), 1,117.20, 100.00");
+  EXPECT_EQ(lines[6], "Fib(40) thread time (s), 100.00 s");
+  EXPECT_EQ(lines[7], "2xThreads, 1,153.30, 100.00");
+  EXPECT_EQ(lines[8], "Total test time: 200.00");
+  EXPECT_EQ(launcher.Running(), 0u);
+  EXPECT_TRUE(RunEnabled());
+}
+
+TEST_F(BenchmarkRunTest, RunThreadsCannotStartASecondTestWhileOneRuns) {
+  Press();
+  QTest::keyClick(Find<QLineEdit>("edCount"), Qt::Key_Return);
+  Find<QPushButton>("StartBtn")->click();
+  EXPECT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(TestLines(), kStartLines);
+}
+
+TEST_F(BenchmarkRunTest, InvalidSettingsStartNoTest) {
+  struct Case {
+    const char* count;
+    bool pi;
+    bool fib;
+    const char* message;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {"abc", true, true, "'abc' is not a valid integer value.", QMessageBox::Critical},
+      {"1 ", true, true, "'1 ' is not a valid integer value.", QMessageBox::Critical},
+      {"0", true, true, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
+      {"-3", true, false, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
+      {"2", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
+      {"1073741824", true, true, "The number of iterations must be at most 1073741823.",
+       QMessageBox::NoIcon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetText("edCount", c.count);
+    Tick("chkboxSort", c.pi);
+    Tick("chkboxFib", c.fib);
+    const std::size_t before = boxes.Boxes().size();
+    Press();
+    ASSERT_EQ(boxes.Boxes().size(), before + 1);
+    EXPECT_EQ(boxes.Boxes().back().text.toStdString(), c.message);
+    EXPECT_EQ(boxes.Boxes().back().icon, c.icon);
+    EXPECT_EQ(boxes.Boxes().back().title.toStdString(), "MIRELT Tandrel Threads Benchmark");
+    EXPECT_TRUE(TestLines().empty());
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_TRUE(RunEnabled());
+  }
+  // 1073741823 iterations of one workload still fit the completion count.
+  SetText("edCount", "1073741824");
+  Tick("chkboxSort", true);
+  Tick("chkboxFib", false);
+  Press();
+  EXPECT_EQ(launcher.launched.size(), 1u);
+}
+
+TEST_F(BenchmarkRunTest, AnUnusableFirstNStopsBeforeAnyLaunchAndLeavesRunEnabled) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "'' is not a valid integer value."},
+      {"4x", "'4x' is not a valid integer value."},
+      {"100001", "The Fibonacci argument n must be at most 100000."},
+  };
+  for (const auto& [typed, message] : cases) {
+    SCOPED_TRACE(typed);
+    SetText("edN", typed);
+    const std::size_t before = boxes.Boxes().size();
+    Press();
+    ASSERT_EQ(boxes.Boxes().size(), before + 1);
+    EXPECT_EQ(boxes.Boxes().back().text.toStdString(), message);
+    EXPECT_EQ(boxes.Boxes().back().icon, QMessageBox::Critical);
+    EXPECT_TRUE(launcher.launched.empty());  // not even the Pi worker
+    EXPECT_TRUE(RunEnabled());
+  }
+  // Each press wrote the start lines and nothing more.
+  EXPECT_EQ(TestLines(), Concat(Concat(kStartLines, kStartLines), kStartLines));
+
+  // The Fibonacci bound does not apply when that worker is not ticked.
+  Tick("chkboxFib", false);
+  Press();
+  EXPECT_EQ(launcher.launched.size(), 1u);
+}
+
+TEST_F(BenchmarkRunTest, AnUnusableNAtALaterIterationEndsTheTestCleanly) {
+  Tick("chkboxFib", false);
+  SetText("edCount", "3");
+  Press();
+  SetText("edN", "forty");
+  AdvanceSeconds(58.76);
+  launcher.Finish('P');
+
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), "'forty' is not a valid integer value.");
+  EXPECT_EQ(TestLines(),
+            Concat(kStartLines, {"Pi(15000), 1,012.25, 58.76", "**** Test Ends ****", ""}));
+  EXPECT_EQ(launcher.launched.size(), 1u);
+  EXPECT_TRUE(RunEnabled());
+  EXPECT_GT(frmThreads->stopWatch->elapsedTime(), 0.0L);  // stopped at the end
+
+  // A new test starts from scratch.
+  SetText("edN", "46");
+  SetText("edCount", "1");
+  Press();
+  EXPECT_EQ(launcher.launched.size(), 2u);
+}
+
+TEST_F(BenchmarkRunTest, AWorkerThatCannotBeCreatedEndsTheTestOnceTheOthersAreWritten) {
+  const char* const failure = "Thread creation error: Resource temporarily unavailable";
+  launcher.failFib = failure;
+  SetText("edCount", "2");
+  Press();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), std::string(failure) + ".");
+  EXPECT_FALSE(RunEnabled());  // the Pi worker still runs
+
+  AdvanceSeconds(100);
+  launcher.Finish('P');
+  EXPECT_EQ(TestLines(),
+            Concat(kStartLines, {"Pi(15000), 1,153.30, 100.00", "**** Test Ends ****", ""}));
+  EXPECT_EQ(launcher.launched.size(), 1u);
+  EXPECT_TRUE(RunEnabled());
+
+  // When the first worker cannot start, nothing runs and the test ends at once.
+  launcher.failFib.clear();
+  launcher.failPi = failure;
+  Press();
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(TestLines().size(), 11u);
+  EXPECT_EQ(TestLines().back(), "");
+  EXPECT_TRUE(RunEnabled());
+}
+
+// The real workers on real threads and the real clock: the only test here that takes time.
+TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
+  frmThreads->workerLauncher = &ThreadLauncher();
+  fake_time::Current().realTime = true;
+  SetText("edN", "27");
+  Press();
+  EXPECT_FALSE(RunEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(RunEnabled(), 120'000);
+
+  const Lines lines = TestLines();
+  ASSERT_EQ(lines.size(), 8u);
+  const QString number = QStringLiteral("[0-9][0-9,]*\\.[0-9]{2}");
+  const QRegularExpression piLine("^Pi\\(15000\\), " + number + ", " + number + "$");
+  const QRegularExpression fibLine("^Fib\\(27\\) thread time \\(s\\), " + number + " s$");
+  // The short Fibonacci run normally ends first, but either order is valid.
+  const bool fibFirst = fibLine.match(QString::fromStdString(lines[3])).hasMatch();
+  EXPECT_TRUE(fibLine.match(QString::fromStdString(lines[fibFirst ? 3 : 4])).hasMatch());
+  EXPECT_TRUE(piLine.match(QString::fromStdString(lines[fibFirst ? 4 : 3])).hasMatch());
+  EXPECT_TRUE(QRegularExpression("^2xThreads, " + number + ", " + number + "$")
+                  .match(QString::fromStdString(lines[5]))
+                  .hasMatch());
+  EXPECT_EQ(lines[6], "**** Test Ends ****");
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BenchmarkRunTest, ClosingTheWindowMidTestStopsTheWorkersQuicklyAndWritesNothing) {
+  frmThreads->workerLauncher = &ThreadLauncher();
+  fake_time::Current().realTime = true;
+  plat::Application->ShowMainForm();
+  Press();
+  QTest::qWait(50);  // both workers are computing now
+
+  const auto closing = std::chrono::steady_clock::now();
+  gui_test::MainWindow()->close();
+  EXPECT_TRUE(plat::TThread::TerminateAll(std::chrono::milliseconds(500)));
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+
+  QTest::qWait(20);  // any completion still queued would run here
+  EXPECT_EQ(TestLines(), kStartLines);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
