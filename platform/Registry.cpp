@@ -11,6 +11,17 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// An integer value as Windows stores it: its bytes, lowest first.
+template <class Unsigned>
+TRegValue LittleEndian(TRegType type, Unsigned value) {
+  TRegValue result;
+  result.Type = type;
+  for (std::size_t byte = 0; byte < sizeof(Unsigned); ++byte) {
+    result.Data.push_back(static_cast<std::uint8_t>(value >> (8 * byte)));
+  }
+  return result;
+}
+
 void AppendUnit(std::vector<std::uint8_t>& out, char16_t unit) {
   out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
   out.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -157,21 +168,11 @@ TRegValue TRegValue::ExpandString(const std::string& utf8) {
 }
 
 TRegValue TRegValue::Dword(std::uint32_t value) {
-  TRegValue result;
-  result.Type = TRegType::Dword;
-  for (int shift = 0; shift < 32; shift += 8) {
-    result.Data.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-  return result;
+  return LittleEndian(TRegType::Dword, value);
 }
 
 TRegValue TRegValue::Qword(std::uint64_t value) {
-  TRegValue result;
-  result.Type = TRegType::Qword;
-  for (int shift = 0; shift < 64; shift += 8) {
-    result.Data.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-  return result;
+  return LittleEndian(TRegType::Qword, value);
 }
 
 TRegValue TRegValue::Binary(std::vector<std::uint8_t> bytes) {
