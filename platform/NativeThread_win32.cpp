@@ -1,6 +1,7 @@
 #include <process.h>
 #include <windows.h>
 
+#include <climits>
 #include <string>
 
 #include "platform/NativeThread.h"
@@ -46,6 +47,11 @@ std::string SystemErrorText(DWORD error) {
 
 TNativeThread CreateNativeThread(void (*entry)(void*), void* argument, std::size_t stackBytes,
                                  bool detached) {
+  // _beginthreadex takes the size in 32 bits: a larger one would silently lose its high bits.
+  if (stackBytes > UINT_MAX) {
+    throw Exception(
+        Format("Thread creation error: %s", {SystemErrorText(ERROR_NOT_ENOUGH_MEMORY)}));
+  }
   auto* start = new Start{entry, argument};
   const uintptr_t handle =
       _beginthreadex(nullptr, static_cast<unsigned>(stackBytes), Trampoline, start,

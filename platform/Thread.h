@@ -20,7 +20,9 @@ namespace plat {
 
 class TThread : public TObject {
  public:
-  // Stops a thread that still runs and waits for it.
+  // Stops a thread that still runs and waits for it. A worker whose completion is still to be
+  // delivered must not be destroyed from the main thread, which would have to deliver it:
+  // such workers set FreeOnTerminate and delete themselves.
   ~TThread() override;
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;

@@ -1,0 +1,481 @@
+// The worker thread base and the workers: completions on the main thread one at a time, errors
+// of the work and of the handlers, creation failure, shutdown, and the Fibonacci worker's stack.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "platform/MainThread.h"
+#include "platform/SysUtils.h"
+#include "platform/Thread.h"
+#include "tests/GuiTestSupport.h"
+#include "workloads/FibKernel.h"
+#include "workloads/ResultSink.h"
+#include "workloads/SortThds.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plat::TObject;
+using plat::TThread;
+
+// Generous: sanitizer builds on a busy machine are slow, and a hang must still end as a failure.
+constexpr std::chrono::milliseconds kPatience = 30s;
+
+// A count raised on any thread. A test waits for it either serving events, so that queued
+// completions run meanwhile, or blocked, so that none can.
+class Counter {
+ public:
+  void Add() {
+    {
+      std::lock_guard lock(mutex_);
+      ++value_;
+    }
+    changed_.notify_all();
+  }
+  int Value() {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    value_ = 0;
+  }
+  bool AwaitServingEvents(int value) {
+    return QTest::qWaitFor([&] { return Value() >= value; }, int(kPatience.count()));
+  }
+  bool AwaitBlocked(int value) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [&] { return value_ >= value; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int value_ = 0;
+};
+
+Counter destroyedWorkers;
+Counter wakes;
+
+// A worker running whatever the test gives it; its destructor is counted.
+class TestWorker : public TThread {
+ public:
+  using Work = std::function<void(TestWorker&)>;
+
+  TestWorker(Work work, plat::TNotifyEvent onTerminate, bool freeOnTerminate = true)
+      : work_(std::move(work)) {
+    FreeOnTerminate = freeOnTerminate;
+    OnTerminate = std::move(onTerminate);
+    Start();
+  }
+  ~TestWorker() override { destroyedWorkers.Add(); }
+
+ protected:
+  void Execute() override {
+    if (work_) {
+      work_(*this);
+    }
+  }
+
+ private:
+  Work work_;
+};
+
+// Spins until asked to stop. Its work touches no member of its own, so it may be destroyed
+// while it runs.
+class SpinningWorker : public TThread {
+ public:
+  static inline Counter started;
+  static inline std::atomic<bool> sawStop{false};
+
+  SpinningWorker() { Start(); }
+  ~SpinningWorker() override { destroyedWorkers.Add(); }
+
+ protected:
+  void Execute() override {
+    started.Add();
+    while (!Terminated()) {
+      std::this_thread::yield();
+    }
+    sawStop = true;
+  }
+};
+
+// Asked to stop before its thread begins.
+class StoppedWorker : public TThread {
+ public:
+  explicit StoppedWorker(plat::TNotifyEvent onTerminate) {
+    FreeOnTerminate = true;
+    OnTerminate = std::move(onTerminate);
+    Terminate();
+    Start();
+  }
+  ~StoppedWorker() override { destroyedWorkers.Add(); }
+  static inline std::atomic<int> executed{0};
+
+ protected:
+  void Execute() override { ++executed; }
+};
+
+// Asks for a stack no system can give.
+class UnstartableWorker : public TThread {
+ public:
+  static inline std::atomic<int> executed{0};
+
+  UnstartableWorker(plat::TNotifyEvent onTerminate, bool freeOnTerminate) {
+    FreeOnTerminate = freeOnTerminate;
+    OnTerminate = std::move(onTerminate);
+    Start(std::size_t{1} << 47);  // all of the user address space
+  }
+
+ protected:
+  void Execute() override { ++executed; }
+};
+
+// The application's waker, which posts CheckSynchronize to the event loop, plus a count of the
+// wakes: once a worker's wake is counted, its completion is queued.
+void PostCheckSynchronize() {
+  QMetaObject::invokeMethod(
+      qApp, [] { plat::CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+class CountingWaker {
+ public:
+  CountingWaker() {
+    wakes.Reset();
+    plat::SetWakeMainThread([] {
+      PostCheckSynchronize();
+      wakes.Add();  // after posting: whatever the main thread posts later is served later
+    });
+  }
+  ~CountingWaker() { plat::SetWakeMainThread(&PostCheckSynchronize); }
+};
+
+class ThreadTest : public testing::Test {
+ protected:
+  void SetUp() override { destroyedWorkers.Reset(); }
+  void TearDown() override {
+    // Workers of one test must not run into the next.
+    EXPECT_TRUE(QTest::qWaitFor([] { return TThread::TerminateAll(0ms); }, int(kPatience.count())));
+  }
+
+  const std::thread::id mainThread = std::this_thread::get_id();
+};
+
+TEST_F(ThreadTest, FreeWorkerCompletesOnceOnTheMainThreadWhileItWaitsThenDeletesItself) {
+  struct Call {
+    TObject* sender;
+    std::thread::id thread;
+    int destroyedBefore;
+  };
+  std::vector<Call> calls;
+  std::thread::id executedOn;
+  TThread* worker = new TestWorker(
+      [&](TestWorker&) { executedOn = std::this_thread::get_id(); },
+      [&](TObject* sender) {
+        calls.push_back({sender, std::this_thread::get_id(), destroyedWorkers.Value()});
+      });
+
+  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(1));
+  QCoreApplication::processEvents();
+  EXPECT_NE(executedOn, mainThread);
+  EXPECT_NE(executedOn, std::thread::id());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].sender, worker);
+  EXPECT_EQ(calls[0].thread, mainThread);
+  EXPECT_EQ(calls[0].destroyedBefore, 0);
+  EXPECT_EQ(destroyedWorkers.Value(), 1);
+}
+
+TEST_F(ThreadTest, AnErrorOfTheWorkIsKeptWithTheWorkerAndTheHandlerStillRuns) {
+  gui_test::ModalBoxAnswerer answerer;
+  int handled = 0;
+  std::exception_ptr seenByHandler;
+  auto worker = std::make_unique<TestWorker>(
+      [](TestWorker&) { throw plat::Exception("No memory for the digits"); },
+      [&](TObject* sender) {
+        ++handled;
+        seenByHandler = static_cast<TThread*>(sender)->FatalException();
+      },
+      /*freeOnTerminate=*/false);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handled == 1; }, int(kPatience.count())));
+  ASSERT_TRUE(seenByHandler);
+  EXPECT_EQ(worker->FatalException(), seenByHandler);
+  try {
+    std::rethrow_exception(seenByHandler);
+  } catch (const plat::Exception& e) {
+    EXPECT_EQ(e.Message, "No memory for the digits");
+  }
+  worker.reset();  // joins the thread
+  EXPECT_EQ(destroyedWorkers.Value(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(answerer.Boxes().empty()) << "a failed work is not reported";
+}
+
+TEST_F(ThreadTest, StopRequestedBeforeTheThreadBeginsSkipsTheWorkButNotTheCompletion) {
+  int handled = 0;
+  new StoppedWorker([&](TObject*) { ++handled; });
+  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(1));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(StoppedWorker::executed.load(), 0);
+}
+
+TEST_F(ThreadTest, DestroyingARunningWorkerStopsItAndWaitsForIt) {
+  SpinningWorker::started.Reset();
+  SpinningWorker::sawStop = false;
+  auto* worker = new SpinningWorker;
+  ASSERT_TRUE(SpinningWorker::started.AwaitBlocked(1));  // else its work would be skipped
+  delete worker;
+  EXPECT_TRUE(SpinningWorker::sawStop);
+}
+
+TEST_F(ThreadTest, AnErrorOfTheHandlerIsReportedOnTheMainThreadAndTheWorkerStillEnds) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Exception", [] { throw plat::Exception("'abc' is not a valid integer value"); },
+       "'abc' is not a valid integer value."},
+      {"not an exception", [] { throw 42; }, "Unknown error."},
+  };
+  int ended = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui_test::ModalBoxAnswerer answerer;
+    std::thread::id handledOn;
+    new TestWorker({}, [&](TObject*) {
+      handledOn = std::this_thread::get_id();
+      c.raise();
+    });
+    ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(++ended));
+    EXPECT_EQ(handledOn, mainThread);
+    ASSERT_EQ(answerer.Boxes().size(), 1u);
+    EXPECT_EQ(answerer.Boxes()[0].text.toStdString(), c.shown);
+    EXPECT_EQ(answerer.Boxes()[0].title.toStdString(), plat::Application->Title);
+    EXPECT_EQ(answerer.Boxes()[0].icon, QMessageBox::Critical);
+  }
+}
+
+TEST_F(ThreadTest, AHandlerInANestedMessageLoopKeepsTheNextCompletionWaiting) {
+  CountingWaker waker;
+  std::vector<std::string> events;
+  const auto second = [&](TObject*) { events.push_back("second"); };
+  const auto first = [&](TObject*) {
+    events.push_back("first begins");
+    const int wakesBefore = wakes.Value();
+    new TestWorker({}, second);
+    // The box closes only once the second completion is queued and its wake, posted before
+    // the close, has been served inside the box's own message loop.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (wakes.Value() > wakesBefore && QApplication::activeModalWidget() != nullptr) {
+        closer.stop();
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              ASSERT_NE(box, nullptr);
+              box->button(QMessageBox::Ok)->click();
+            },
+            Qt::QueuedConnection);
+      }
+    });
+    closer.start(1);
+    plat::ShowMessage("First completion");
+    events.push_back("first ends");
+  };
+  new TestWorker({}, first);
+
+  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(2));
+  EXPECT_EQ(events, (std::vector<std::string>{"first begins", "first ends", "second"}));
+}
+
+TEST_F(ThreadTest, ThreadCreationFailureRaisesTheSystemsTextAndLeavesNoWorker) {
+  UnstartableWorker::executed = 0;
+  int handled = 0;
+  for (const bool freeOnTerminate : {true, false}) {
+    SCOPED_TRACE(freeOnTerminate ? "FreeOnTerminate" : "owned");
+    std::string message;
+    try {
+      new UnstartableWorker([&](TObject*) { ++handled; }, freeOnTerminate);
+      ADD_FAILURE() << "the thread started";
+    } catch (const plat::Exception& e) {
+      message = e.Message;
+    }
+    const std::string prefix = "Thread creation error: ";
+    ASSERT_EQ(message.substr(0, prefix.size()), prefix);
+    const std::string systemText = message.substr(prefix.size());
+    bool isSystemText = false;
+    for (int error = 1; error < 200 && !isSystemText; ++error) {
+      isSystemText = systemText == std::strerror(error);
+    }
+    EXPECT_TRUE(isSystemText) << systemText;
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(UnstartableWorker::executed.load(), 0);
+  EXPECT_TRUE(TThread::TerminateAll(0ms)) << "a thread that never started counts as running";
+}
+
+TEST_F(ThreadTest, ClosingTheQueueReleasesWaitingWorkersAndRefusesLaterCallsUntilReopened) {
+  struct Reopen {
+    ~Reopen() { plat::ReopenMainThreadQueue(); }  // the tests after this one need it open
+  } reopen;
+  CountingWaker waker;
+  int handled = 0;
+  const auto count = [&](TObject*) { ++handled; };
+
+  new TestWorker({}, count);
+  ASSERT_TRUE(wakes.AwaitBlocked(1));  // its completion is queued, and nothing has served it
+  plat::CloseMainThreadQueue();
+  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(1));
+
+  // A call made after the close returns at once: the main thread serves nothing meanwhile.
+  std::atomic<int> accepted{-1};
+  std::atomic<bool> ran{false};
+  const auto synchronizeOnce = [&](TestWorker&) {
+    accepted = plat::Synchronize([&] { ran = true; });
+  };
+  new TestWorker(synchronizeOnce, count);
+  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(2));
+  EXPECT_EQ(accepted.load(), 0);
+  EXPECT_FALSE(ran);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(wakes.Value(), 1);
+
+  plat::ReopenMainThreadQueue();
+  new TestWorker(synchronizeOnce, count);
+  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(3));
+  EXPECT_EQ(accepted.load(), 1);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(ThreadTest, TerminateAllStopsRunningWorkersAndReportsWhetherAllEndedInTime) {
+  std::atomic<int> started{0};
+  std::atomic<bool> release{false};
+  new TestWorker(
+      [&](TestWorker& self) {
+        ++started;
+        while (!self.Terminated()) {
+          std::this_thread::yield();
+        }
+      },
+      nullptr);
+  new TestWorker(
+      [&](TestWorker&) {
+        ++started;
+        while (!release) {  // deaf to the stop request
+          std::this_thread::yield();
+        }
+      },
+      nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started == 2; }, int(kPatience.count())));
+
+  EXPECT_FALSE(TThread::TerminateAll(20ms));
+  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(1));  // the one that heard the request
+  release = true;
+  EXPECT_TRUE(TThread::TerminateAll(kPatience));
+  EXPECT_EQ(destroyedWorkers.Value(), 2);
+}
+
+TEST_F(ThreadTest, TheWorkloadWorkersCompleteOnceEachWithThemselvesAsSender) {
+  std::vector<std::string> senders;
+  new TPiThread(100, [&](TObject* sender) {
+    senders.push_back(dynamic_cast<TPiThread*>(sender) != nullptr ? "Pi" : "?");
+  });
+  new TFibThread(25, [&](TObject* sender) {
+    senders.push_back(dynamic_cast<TFibThread*>(sender) != nullptr ? "Fib" : "?");
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return senders.size() == 2; }, int(kPatience.count())));
+  std::sort(senders.begin(), senders.end());
+  EXPECT_EQ(senders, (std::vector<std::string>{"Fib", "Pi"}));
+}
+
+// Raises the stop flag in the call that completes the first descent, kMaxN - 1 activations
+// deep, so the deepest nesting happens and the rest of the tree returns at once.
+struct FirstDescentProbe {
+  static inline std::atomic<std::int64_t> calls{0};
+  static inline std::atomic<bool> stop{false};
+
+  static void OnCall() noexcept {
+    if (calls.fetch_add(1, std::memory_order_relaxed) + 1 == TFibThread::kMaxN - 1) {
+      stop.store(true, std::memory_order_relaxed);
+    }
+  }
+};
+
+class DeepestFibWorker : public TThread {
+ public:
+  static inline Counter finished;
+
+  DeepestFibWorker() { Start(TFibThread::StackBytesFor(TFibThread::kMaxN)); }
+
+ protected:
+  void Execute() override {
+    workloads::KeepResult(
+        workloads::BasicFib<FirstDescentProbe>(TFibThread::kMaxN, FirstDescentProbe::stop));
+    finished.Add();
+  }
+};
+
+TEST_F(ThreadTest, TheFibonacciStackHoldsTheDeepestDescentOfTheLargestN) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer shadows each thread's call stack with room for 65,536 frames and crashes
+  // beyond that, whatever the real stack holds.
+  GTEST_SKIP() << "deeper than ThreadSanitizer can follow";
+#endif
+  FirstDescentProbe::calls = 0;
+  FirstDescentProbe::stop = false;
+  DeepestFibWorker::finished.Reset();
+  {
+    DeepestFibWorker worker;
+    ASSERT_TRUE(DeepestFibWorker::finished.AwaitBlocked(1));
+  }
+  // n - 1 calls down, then one at once-returning second call for each level from 3 to n.
+  EXPECT_EQ(FirstDescentProbe::calls.load(), 2 * std::int64_t{TFibThread::kMaxN} - 3);
+}
+
+TEST(FibArgumentTest, LargestNIsAcceptedAndOneMoreRefused) {
+  EXPECT_NO_THROW(TFibThread::CheckN(TFibThread::kMaxN));
+  EXPECT_NO_THROW(TFibThread::CheckN(1));
+  for (const std::int32_t n : {TFibThread::kMaxN + 1, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    try {
+      TFibThread::CheckN(n);
+      ADD_FAILURE() << "accepted";
+    } catch (const plat::Exception& e) {
+      EXPECT_EQ(e.Message, "The Fibonacci argument n must be at most 100000");
+    }
+  }
+  // The worker checks before its thread starts: no thread, no completion.
+  int handled = 0;
+  EXPECT_THROW(new TFibThread(TFibThread::kMaxN + 1, [&](TObject*) { ++handled; }),
+               plat::Exception);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(TThread::TerminateAll(0ms));
+}
+
+}  // namespace
