@@ -23,4 +23,5 @@ run_suite() {
 
 run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address
 run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The plain build also compiles the benchmarks, so that they keep building.
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_BENCHMARKS=ON
