@@ -121,11 +121,6 @@ void TApplication::MainFormClosed() {
   QCoreApplication::quit();
 }
 
-void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
-  mainForm_ = std::move(form);
-  Dispatch(mainForm_->OnCreate, mainForm_.get());
-}
-
 void TApplication::ShowMainForm() {
   QWidget* window = MainWindowWidget();
   if (window == nullptr) {
@@ -156,27 +151,6 @@ void TApplication::HandleException(const std::exception& error) {
                   QMessageBox::Ok, MainWindowWidget());
   box.setObjectName(QStringLiteral("ErrorReport"));
   box.exec();
-}
-
-void TApplication::HandleException(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    HandleException(e);
-  } catch (...) {
-    HandleException(Exception("Unknown error"));
-  }
-}
-
-void TApplication::Dispatch(const TNotifyEvent& handler, TObject* sender) {
-  if (!handler) {
-    return;
-  }
-  try {
-    handler(sender);
-  } catch (...) {
-    HandleException(std::current_exception());
-  }
 }
 
 void ShowMessage(const std::string& text) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/SysUtils.h"  // ErrorReportText
 
 namespace plat {
 
@@ -213,9 +214,5 @@ extern TApplication* Application;
 // A modal box titled with the application's title, showing `text`, with an OK button and no
 // icon.
 void ShowMessage(const std::string& text);
-
-// The text of an error report: the message, with a full stop appended when its last
-// character sorts after ".".
-std::string ErrorReportText(const std::string& message);
 
 }  // namespace plat

@@ -134,4 +134,13 @@ std::string Format(const std::string& format, std::initializer_list<TVarRec> arg
   return Format(format, args, FormatSettings);
 }
 
+std::string ErrorReportText(const std::string& message) {
+  // A message ending in a letter or digit reads as a sentence and gets its full stop; one
+  // ending in a quotation mark or bracket already closes on that character.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+    return message + ".";
+  }
+  return message;
+}
+
 }  // namespace plat

@@ -29,6 +29,10 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// The text of an error report: the message, with a full stop appended when its last
+// character sorts after ".".
+std::string ErrorReportText(const std::string& message);
+
 // The separators of number formatting. Either may be several bytes long (fr_FR groups
 // thousands with U+202F) or empty (a locale without grouping).
 struct TFormatSettings {
