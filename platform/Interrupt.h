@@ -1,0 +1,28 @@
+// Ctrl-C and termination requests, turned into a flag that the console runner polls so that
+// it can stop its workers and end in an orderly way.
+//
+// Linux: SIGINT and SIGTERM. Windows: console control events, reported as SIGINT (Ctrl-C,
+// Ctrl-Break) or SIGTERM (the console closing, log-off, shut-down).
+//
+// Only the first request is caught. A second one while the first is still pending ends the
+// program at once, the way it would have ended without the handler, so that a program that
+// hangs while stopping can still be killed from the keyboard. ClearInterrupt re-arms.
+#pragma once
+
+namespace plat {
+
+// Catches Ctrl-C and termination requests from now on: instead of ending the program they set
+// a flag the program polls. Calling it again is harmless.
+void InstallInterruptHandler();
+
+// True once an interrupt arrived.
+bool InterruptRequested();
+
+// The signal that arrived first (SIGINT or SIGTERM; on Windows the console control event mapped
+// to one of them), 0 if none.
+int InterruptSignal();
+
+// Back to "no interrupt", so that the next request is caught again (tests).
+void ClearInterrupt();
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "platform/Interrupt.h"
+
+namespace plat {
+
+namespace {
+
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// After the console closes (or the user logs off, or the system shuts down) the process is
+// terminated as soon as the handler returns, so the handler holds on for this long to let the
+// main loop stop the workers and write its report; the program's exit ends the wait early.
+constexpr DWORD kCloseGraceMilliseconds = 5000;
+
+int SignalFor(DWORD controlType) {
+  switch (controlType) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return SIGINT;
+    default:  // CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+      return SIGTERM;
+  }
+}
+
+// Runs on a thread the system starts for each control event.
+BOOL WINAPI OnControlEvent(DWORD controlType) {
+  const int signal = SignalFor(controlType);
+  int none = 0;
+  if (!gSignal.compare_exchange_strong(none, signal)) {
+    return FALSE;  // a second request: the default handler ends the process at once
+  }
+  if (signal == SIGTERM) {
+    ::Sleep(kCloseGraceMilliseconds);
+  }
+  return TRUE;
+}
+
+std::atomic<bool> gInstalled{false};
+
+}  // namespace
+
+void InstallInterruptHandler() {
+  // Once only: the system keeps every registration, and each would need its own removal.
+  if (!gInstalled.exchange(true)) {
+    ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  }
+}
+
+bool InterruptRequested() {
+  return gSignal.load() != 0;
+}
+
+int InterruptSignal() {
+  return gSignal.load();
+}
+
+void ClearInterrupt() {
+  gSignal.store(0);
+}
+
+}  // namespace plat
