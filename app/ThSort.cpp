@@ -3,34 +3,14 @@
 
 #include <limits>
 
+#include "app/Scoring.h"
+#include "app/Version.h"
 #include "workloads/SortThds.h"
 
 using namespace plat;
 
-namespace {
-
-constexpr std::int32_t kPiDigits = 15000;
-// Only this n has a reference time.
-constexpr std::int32_t kScoredFibN = 46;
-
-// Seconds the reference machine took: each workload alone, each beside the other, and the
-// mean iteration with both.
-constexpr long double kPiAloneSeconds = 59.48L;
-constexpr long double kFibAloneSeconds = 55.89L;
-constexpr long double kPiBesideFibSeconds = 115.33L;
-constexpr long double kFibBesidePiSeconds = 111.72L;
-constexpr long double kBothThreadsSeconds = 115.33L;
-
-// 1000 when a run takes exactly the reference time, more when it is faster. Computed in
-// extended precision and shown as a double.
-long double Score(long double referenceSeconds, long double seconds) {
-  return static_cast<double>(referenceSeconds / seconds * 1000.0L);
-}
-
-}  // namespace
-
 void TfrmThreads::FormCreate(TObject* /*Sender*/) {
-  SetCaption(Caption() + ", Version " + "v0.11");
+  SetCaption(Caption() + ", Version " + kProgramVersion);
   stopWatch = std::make_unique<TStopWatch>();
   stopWatch->SetTimerSource(tsPerformanceCounter);
   ShowSystemInfo(*memoResults, *stopWatch);
@@ -95,17 +75,26 @@ void TfrmThreads::RunThreads() {
 void TfrmThreads::PiThreadDone(TObject* /*Sender*/) {
   const long double t = stopWatch->Elapsed() - piStartTime;
   const long double reference = threadsSelected == 1 ? kPiAloneSeconds : kPiBesideFibSeconds;
-  memoResults->Lines->Add(Format("Pi(%d), %n, %n", {kPiDigits, Score(reference, t), t}));
+  const double score = Score(reference, t);
+  memoResults->Lines->Add(Format("Pi(%d), %n, %n", {kPiDigits, score, t}));
+  if (OnWorkerResult) {
+    OnWorkerResult({TWorkload::wlPi, kPiDigits, t, score});
+  }
   CountCompletion("Total test time: %n s");
 }
 
 void TfrmThreads::FibThreadDone(TObject* /*Sender*/) {
   const long double t = stopWatch->Elapsed() - fibStartTime;
+  std::optional<double> score;
   if (fibN == kScoredFibN) {
     const long double reference = threadsSelected == 1 ? kFibAloneSeconds : kFibBesidePiSeconds;
-    memoResults->Lines->Add(Format("Fib(%d), %n, %n", {fibN, Score(reference, t), t}));
+    score = Score(reference, t);
+    memoResults->Lines->Add(Format("Fib(%d), %n, %n", {fibN, *score, t}));
   } else {
     memoResults->Lines->Add(Format("Fib(%d) thread time (s), %n s", {fibN, t}));
+  }
+  if (OnWorkerResult) {
+    OnWorkerResult({TWorkload::wlFib, fibN, t, score});
   }
   CountCompletion("Total test time: %n");
 }
@@ -143,9 +132,12 @@ void TfrmThreads::CountCompletion(const char* totalTimeFormat) {
 
 void TfrmThreads::EndTest(const char* totalTimeFormat) {
   const long double total = stopWatch->Stop();
+  TTestEnd end{true, total, std::nullopt, std::nullopt};
   if (threadsSelected > 1) {
     const long double mean = total / iterations;
-    memoResults->Lines->Add(Format("2xThreads, %n, %n", {Score(kBothThreadsSeconds, mean), mean}));
+    end.combinedScore = Score(kBothThreadsSeconds, mean);
+    end.meanSeconds = mean;
+    memoResults->Lines->Add(Format("2xThreads, %n, %n", {*end.combinedScore, mean}));
   }
   if (iterations > 1) {
     memoResults->Lines->Add(Format(totalTimeFormat, {total}));
@@ -153,13 +145,19 @@ void TfrmThreads::EndTest(const char* totalTimeFormat) {
   memoResults->Lines->Add("**** Test Ends ****");
   memoResults->Lines->Add("");
   StartBtn->SetEnabled(true);
+  if (OnTestEnd) {
+    OnTestEnd(end);
+  }
 }
 
 // The end of a test that could not launch all its workers: no combined score, no total.
 void TfrmThreads::EndFailedTest() {
-  stopWatch->Stop();
+  const long double total = stopWatch->Stop();
   launchFailed = false;
   memoResults->Lines->Add("**** Test Ends ****");
   memoResults->Lines->Add("");
   StartBtn->SetEnabled(true);
+  if (OnTestEnd) {
+    OnTestEnd({false, total, std::nullopt, std::nullopt});
+  }
 }

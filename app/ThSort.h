@@ -2,11 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/WorkerLauncher.h"
 #include "common/MIRELT_Common.h"
 #include "platform/Forms.h"
+
+enum class TWorkload : std::uint8_t { wlPi, wlFib };
+
+// What one worker's completion measured, as its result line shows it.
+struct TWorkerResult {
+  TWorkload workload;
+  std::int32_t argument;  // digits for Pi, n for Fibonacci
+  long double seconds;
+  std::optional<double> score;  // none for an unscored Fibonacci argument
+};
+
+// How a test ended: completely, with the total (and, with both workloads, the combined score
+// and mean iteration), or cut short by a launch that failed.
+struct TTestEnd {
+  bool complete;
+  long double totalSeconds;
+  std::optional<double> combinedScore;
+  std::optional<long double> meanSeconds;
+};
 
 class TfrmThreads : public plat::TForm {
  public:
@@ -50,6 +71,10 @@ class TfrmThreads : public plat::TForm {
 
   // Where the workers come from; tests replace it.
   TWorkerLauncher* workerLauncher = &ThreadLauncher();
+  // For programs that report more than the lines: told of each result after its line is
+  // written, and of the test's end after its last line.
+  std::function<void(const TWorkerResult&)> OnWorkerResult;
+  std::function<void(const TTestEnd&)> OnTestEnd;
 
  private:
   void LaunchIteration();

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   fonts-wine fonts-liberation2        # the window's 8-point sans-serif face and its fall-back
   locales                             # locale sources for the number-format tests
+  nlohmann-json3-dev                  # the console runner's JSON report
+  python3-jsonschema                  # checks that report against cli/report.schema.json
 )
 
 missing=()

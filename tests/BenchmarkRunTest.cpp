@@ -16,63 +16,17 @@
 #include "platform/Thread.h"
 #include "tests/FakeTimeServices.h"
 #include "tests/GuiTestSupport.h"
+#include "tests/RunScenarios.h"
+#include "tests/ScriptedLauncher.h"
 
 namespace {
 
 using gui_test::Find;
 using Lines = std::vector<std::string>;
+using test_support::ScriptedLauncher;
 
 constexpr std::size_t kStartupLines = 11;  // the ten-line report and the notice
 const Lines kStartLines = {"**** Test Starts ****", "Test, Score, Time(s)", "====  =====  ======="};
-
-// Workers that run until the test finishes them; their completion reaches the window as a
-// real worker's does, through the application's dispatcher on the main thread.
-class ScriptedLauncher : public TWorkerLauncher {
- public:
-  struct Launch {
-    char kind;  // 'P' or 'F'
-    std::int32_t argument;
-  };
-
-  void LaunchPi(std::int32_t digits, plat::TNotifyEvent onDone) override {
-    Start('P', digits, std::move(onDone), failPi);
-  }
-  void LaunchFib(std::int32_t n, plat::TNotifyEvent onDone) override {
-    Start('F', n, std::move(onDone), failFib);
-  }
-
-  void Finish(char kind) {
-    auto running = std::find_if(running_.begin(), running_.end(),
-                                [kind](const Worker& w) { return w.kind == kind; });
-    ASSERT_NE(running, running_.end()) << "no running worker of kind " << kind;
-    const plat::TNotifyEvent onDone = std::move(running->onDone);
-    running_.erase(running);
-    plat::Application->Dispatch(onDone, nullptr);
-  }
-
-  std::size_t Running() const { return running_.size(); }
-
-  std::vector<Launch> launched;
-  std::string failPi;   // when set, launching a Pi worker raises this message
-  std::string failFib;  // likewise for Fibonacci
-
- private:
-  struct Worker {
-    char kind;
-    plat::TNotifyEvent onDone;
-  };
-
-  void Start(char kind, std::int32_t argument, plat::TNotifyEvent onDone,
-             const std::string& failure) {
-    if (!failure.empty()) {
-      throw plat::Exception(failure);
-    }
-    launched.push_back({kind, argument});
-    running_.push_back({kind, std::move(onDone)});
-  }
-
-  std::vector<Worker> running_;
-};
 
 class BenchmarkRunTest : public ::testing::Test {
  protected:
@@ -113,6 +67,26 @@ class BenchmarkRunTest : public ::testing::Test {
   ScriptedLauncher launcher;
   gui_test::ModalBoxAnswerer boxes;
 };
+
+// The scripts the console runner's tests play too: the same lines in both programs.
+TEST_F(BenchmarkRunTest, ScriptedRunsWriteTheirLines) {
+  for (const test_support::TRunScenario& scenario : test_support::RunScenarios()) {
+    SCOPED_TRACE(scenario.name);
+    SetUp();
+    launcher = ScriptedLauncher();
+    SetText("edCount", std::to_string(scenario.iterations).c_str());
+    SetText("edN", scenario.fibN);
+    Tick("chkboxSort", scenario.pi);
+    Tick("chkboxFib", scenario.fib);
+    Press();
+    for (const test_support::TScriptStep& step : scenario.steps) {
+      AdvanceSeconds(step.advanceSeconds);
+      launcher.Finish(step.finish);
+    }
+    EXPECT_EQ(TestLines(), scenario.lines);
+    EXPECT_TRUE(RunEnabled());
+  }
+}
 
 TEST_F(BenchmarkRunTest, PiAloneIsScoredAgainstItsSoloReference) {
   Tick("chkboxFib", false);

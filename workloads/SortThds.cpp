@@ -1,6 +1,5 @@
 #include "workloads/SortThds.h"
 
-#include "platform/SysUtils.h"
 #include "workloads/FibKernel.h"
 #include "workloads/PiKernel.h"
 #include "workloads/ResultSink.h"
@@ -13,9 +12,7 @@ constexpr std::size_t kStackBaseBytes = std::size_t{1} << 20;
 }  // namespace
 
 void TFibThread::CheckN(std::int32_t n) {
-  if (n > kMaxN) {
-    throw plat::Exception(plat::Format("The Fibonacci argument n must be at most %d", {kMaxN}));
-  }
+  workloads::CheckFibN(n);
 }
 
 std::size_t TFibThread::StackBytesFor(std::int32_t n) {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/Thread.h"
+#include "workloads/FibLimits.h"
 
 class TFibThread final : public plat::TThread {
  public:
-  // The largest n a worker accepts: its first descent nests n - 1 calls, and the stack it
-  // gets for them stays within a few megabytes.
-  static constexpr std::int32_t kMaxN = 100'000;
+  // The largest n a worker accepts.
+  static constexpr std::int32_t kMaxN = workloads::kMaxFibN;
 
   // Raises when the worker could not run n.
   static void CheckN(std::int32_t n);

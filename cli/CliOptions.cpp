@@ -1,0 +1,257 @@
+#include "cli/CliOptions.h"
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "platform/SysUtils.h"
+#include "workloads/FibLimits.h"
+
+namespace {
+
+enum class TOptionId { iterations, fibN, workloads, json, quiet, help, version };
+
+struct TOptionSpec {
+  char shortName;  // 0: long form only
+  const char* longName;
+  bool takesValue;
+  TOptionId id;
+};
+
+constexpr TOptionSpec kOptions[] = {
+    {'i', "iterations", true, TOptionId::iterations}, {'n', "fib-n", true, TOptionId::fibN},
+    {'w', "workloads", true, TOptionId::workloads},   {0, "json", true, TOptionId::json},
+    {'q', "quiet", false, TOptionId::quiet},          {'h', "help", false, TOptionId::help},
+    {'V', "version", false, TOptionId::version},
+};
+
+const TOptionSpec* FindShort(char name) {
+  for (const TOptionSpec& spec : kOptions) {
+    if (spec.shortName != 0 && spec.shortName == name) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+const TOptionSpec* FindLong(const std::string& name) {
+  for (const TOptionSpec& spec : kOptions) {
+    if (name == spec.longName) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+// A command line that does not follow the grammar; the text names the offending option.
+struct TUsageError {
+  std::string line;
+};
+
+class TParser {
+ public:
+  explicit TParser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  // Reads the whole line; false when --help or --version ended it early. Throws TUsageError.
+  bool Parse() {
+    bool optionsEnded = false;
+    while (next_ < arguments_.size()) {
+      const std::string& argument = arguments_[next_++];
+      if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+        throw TUsageError{"unexpected argument '" + argument + "'"};
+      }
+      if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument[1] == '-') {
+        if (!ParseLong(argument)) {
+          return false;
+        }
+      } else if (!ParseShortGroup(argument)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Throws the window's errors (plat::Exception) in the order the window raises them.
+  void CheckValues() {
+    if (iterationsText_) {
+      options.iterations = plat::StrToInt(*iterationsText_);
+    }
+    if (options.iterations < 1) {
+      throw plat::Exception("The number of iterations must be at least 1.");
+    }
+    const std::int32_t workloadCount = (options.runPi ? 1 : 0) + (options.runFib ? 1 : 0);
+    if (workloadCount == 0) {
+      throw plat::Exception("You need to select at least one thread.");
+    }
+    // Each iteration counts one completion per workload, and the count must fit an int32.
+    const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
+    if (options.iterations > mostIterations) {
+      throw plat::Exception(
+          plat::Format("The number of iterations must be at most %d.", {mostIterations}));
+    }
+    // The window converts n even when the Fibonacci workload is not selected.
+    const std::int32_t n = plat::StrToInt(options.fibN);
+    if (options.runFib) {
+      workloads::CheckFibN(n);
+    }
+  }
+
+  TCliOptions options;
+
+ private:
+  // "--name", "--name=value" or "--name value".
+  bool ParseLong(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const TOptionSpec* spec = FindLong(name);
+    if (spec == nullptr) {
+      throw TUsageError{"unrecognized option '" + argument + "'"};
+    }
+    const std::string written = "--" + name;
+    if (equals == std::string::npos) {
+      return Apply(*spec, written, spec->takesValue ? NextValue(written) : std::string());
+    }
+    if (!spec->takesValue) {
+      throw TUsageError{"option '" + written + "' doesn't allow a value"};
+    }
+    return Apply(*spec, written, argument.substr(equals + 1));
+  }
+
+  // "-x", a bundle of flags "-qV", and a value either attached ("-i5", "-qi5") or next.
+  bool ParseShortGroup(const std::string& argument) {
+    for (std::size_t i = 1; i < argument.size(); ++i) {
+      const TOptionSpec* spec = FindShort(argument[i]);
+      if (spec == nullptr) {
+        throw TUsageError{std::string("invalid option -- '") + argument[i] + "'"};
+      }
+      const std::string written = std::string("-") + argument[i];
+      if (spec->takesValue) {
+        const std::string attached = argument.substr(i + 1);
+        return Apply(*spec, written, attached.empty() ? NextValue(written) : attached);
+      }
+      if (!Apply(*spec, written, std::string())) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The next argument, whatever it looks like: "-i -5" gives the iteration count "-5".
+  std::string NextValue(const std::string& written) {
+    if (next_ == arguments_.size()) {
+      throw TUsageError{"option '" + written + "' requires a value"};
+    }
+    return arguments_[next_++];
+  }
+
+  // False when the option ends the parse.
+  bool Apply(const TOptionSpec& spec, const std::string& written, const std::string& value) {
+    switch (spec.id) {
+      case TOptionId::iterations:
+        iterationsText_ = value;
+        break;
+      case TOptionId::fibN:
+        options.fibN = value;
+        break;
+      case TOptionId::workloads:
+        SetWorkloads(written, value);
+        break;
+      case TOptionId::json:
+        if (value.empty()) {
+          throw TUsageError{"option '" + written + "' requires a file name ('-': standard output)"};
+        }
+        options.jsonPath = value;
+        break;
+      case TOptionId::quiet:
+        options.quiet = true;
+        break;
+      case TOptionId::help:
+        options.showHelp = true;
+        return false;
+      case TOptionId::version:
+        options.showVersion = true;
+        return false;
+    }
+    return true;
+  }
+
+  // An empty list selects nothing, which the value check then refuses with the window's
+  // message; an empty item inside a list is a typo.
+  void SetWorkloads(const std::string& written, const std::string& list) {
+    bool pi = false;
+    bool fib = false;
+    if (!list.empty()) {
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma - start);
+        if (item == "pi") {
+          pi = true;
+        } else if (item == "fib") {
+          fib = true;
+        } else if (item == "both") {
+          pi = fib = true;
+        } else {
+          throw TUsageError{"invalid workload '" + item + "' for option '" + written +
+                            "' (valid: pi, fib, both, or a comma list)"};
+        }
+        if (comma == std::string::npos) {
+          break;
+        }
+        start = comma + 1;
+      }
+    }
+    options.runPi = pi;
+    options.runFib = fib;
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  std::optional<std::string> iterationsText_;
+};
+
+}  // namespace
+
+TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
+  TParser parser(arguments);
+  TCliParseResult result;
+  try {
+    if (parser.Parse()) {
+      parser.CheckValues();
+    }
+  } catch (const TUsageError& error) {
+    result.error = error.line + "\nTry '" + kCliProgramName + " --help' for more information.";
+  } catch (const plat::Exception& error) {
+    result.error = plat::ErrorReportText(error.Message);
+  }
+  result.options = parser.options;
+  return result;
+}
+
+std::string CliUsage() {
+  return std::string("Usage: ") + kCliProgramName +
+         " [OPTION]...\n"
+         "Run the threads benchmark in the console: 15,000 digits of Pi and a naive\n"
+         "recursive Fibonacci, each on a thread of its own, timed and scored against a\n"
+         "reference machine.\n"
+         "\n"
+         "  -i, --iterations=N    run the test N times (default 1)\n"
+         "  -n, --fib-n=N         the Fibonacci argument n, at most " +
+         plat::IntToStr(workloads::kMaxFibN) +
+         " (default 46;\n"
+         "                        only n = 46 is scored; an n below 1 runs as 1)\n"
+         "  -w, --workloads=LIST  pi, fib, both, or a comma list such as pi,fib\n"
+         "                        (default both)\n"
+         "      --json=FILE       also write the results as JSON to FILE\n"
+         "                        ('-': standard output)\n"
+         "  -q, --quiet           write no result lines to standard output\n"
+         "  -h, --help            display this help and exit\n"
+         "  -V, --version         output version information and exit\n"
+         "\n"
+         "N may be decimal or hexadecimal ($2E, x2E or 0x2E), after leading spaces\n"
+         "and a sign. Short options may be bundled (-qi3); a value may follow its\n"
+         "option in the next argument or be attached (-i3, --iterations=3). \"--\"\n"
+         "ends the options; no other arguments are accepted.\n";
+}

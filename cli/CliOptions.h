@@ -1,0 +1,47 @@
+// The console runner's command line: GNU-style options, parsed and fully validated before
+// anything runs, with the window's own messages for the values the window also checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr char kCliProgramName[] = "tandrel-bench-cli";
+
+struct TCliOptions {
+  std::int32_t iterations = 1;
+  // The text as given: the run converts it like the window does (an n below 1 runs as 1).
+  std::string fibN = "46";
+  bool runPi = true;
+  bool runFib = true;
+  std::string jsonPath;  // empty: no JSON; "-": standard output
+  bool quiet = false;
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+struct TCliParseResult {
+  TCliOptions options;
+  // Empty when the arguments are good. Otherwise the text for standard error, without the
+  // program's name (the caller writes "tandrel-bench-cli: " before it) and without a final
+  // newline:
+  //  - a usage error (unknown option, missing value, unexpected argument, bad workload name)
+  //    is a line naming the option as it was written, then a second line
+  //    "Try 'tandrel-bench-cli --help' for more information.";
+  //  - a value the window would refuse gives the window's message, exactly as its error
+  //    report shows it, and nothing more.
+  // `options` is then only what was parsed so far.
+  std::string error;
+};
+
+// `arguments` excludes the program's name. Arguments are read left to right and the first
+// usage error ends the parse; a --help or --version met before any usage error ends it at once
+// with that flag set (only that one) and no value checks. Otherwise the values are checked
+// after the whole line, in the order the window checks them when its Run button is pressed:
+// iterations as a number, at least 1, at least one workload, at most INT32_MAX divided by the
+// number of workloads, then n as a number and, with the Fibonacci workload, at most its limit.
+// A later occurrence of an option replaces an earlier one.
+TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
+
+// The --help text, ending in a newline.
+std::string CliUsage();

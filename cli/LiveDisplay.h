@@ -1,0 +1,33 @@
+// The one-line progress display on standard error while workers run: the iteration, each
+// worker's elapsed seconds and a mark when it is done. Drawn only on a terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct TLiveWorker {
+  std::string name;  // "Pi(15000)", "Fib(46)"
+  std::chrono::steady_clock::time_point launched;
+  bool done = false;
+  double doneSeconds = 0.0;
+};
+
+class TLiveDisplay {
+ public:
+  // Draws only when `enabled` (standard error is a terminal and the run is not quiet).
+  explicit TLiveDisplay(bool enabled) : enabled_(enabled) {}
+
+  void Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
+            std::chrono::steady_clock::time_point now);
+  // Removes the line, so that what follows starts on a clean one.
+  void Clear();
+
+  // The text of the line (no control characters).
+  static std::string Text(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
+                          std::chrono::steady_clock::time_point now);
+
+ private:
+  bool enabled_;
+  bool drawn_ = false;
+};

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+// The table names only the options that differ from the defaults; GCC 12 warns about every
+// member a designated initializer leaves at its default.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+
+namespace {
+
+const std::string kTry = "\nTry 'tandrel-bench-cli --help' for more information.";
+
+struct TCase {
+  std::vector<std::string> arguments;
+  TCliOptions options;  // compared only when no error is expected
+  std::string error;
+};
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text = "[";
+  for (const std::string& argument : arguments) {
+    text += " '" + argument + "'";
+  }
+  return text + " ]";
+}
+
+TEST(CliOptionsTest, ParsesEveryFormAndRefusesWhatTheWindowRefuses) {
+  const TCase cases[] = {
+      // Defaults: both workloads, one iteration, n = 46.
+      {{}, {}, ""},
+      {{"--"}, {}, ""},
+
+      // Iterations in every form, converted like the window's box.
+      {{"-i", "3"}, {.iterations = 3}, ""},
+      {{"-i3"}, {.iterations = 3}, ""},
+      {{"--iterations", "3"}, {.iterations = 3}, ""},
+      {{"--iterations=3"}, {.iterations = 3}, ""},
+      {{"-i", "$2E"}, {.iterations = 46}, ""},
+      {{"--iterations=0x10"}, {.iterations = 16}, ""},
+      {{"-i", "  +7"}, {.iterations = 7}, ""},
+      {{"-i", "2", "--iterations=5"}, {.iterations = 5}, ""},
+      {{"-i", "1073741823"}, {.iterations = 1073741823}, ""},
+      {{"-w", "pi", "-i", "2147483647"}, {.iterations = 2147483647, .runFib = false}, ""},
+      {{"-w", "fib", "-i", "$7FFFFFFF"}, {.iterations = 2147483647, .runPi = false}, ""},
+
+      // n is kept as written; an n below 1 is no error (it runs as 1).
+      {{"-n", "40"}, {.fibN = "40"}, ""},
+      {{"-n40"}, {.fibN = "40"}, ""},
+      {{"--fib-n", "$2E"}, {.fibN = "$2E"}, ""},
+      {{"--fib-n=0"}, {.fibN = "0"}, ""},
+      {{"-n", "-5"}, {.fibN = "-5"}, ""},
+      {{"-n", "100000"}, {.fibN = "100000"}, ""},
+      // Without the Fibonacci workload its limit does not apply.
+      {{"-w", "pi", "-n", "100001"}, {.fibN = "100001", .runFib = false}, ""},
+
+      // Workloads; the last -w replaces the earlier ones.
+      {{"-w", "pi"}, {.runFib = false}, ""},
+      {{"-wfib"}, {.runPi = false}, ""},
+      {{"--workloads=both"}, {}, ""},
+      {{"--workloads", "fib,pi"}, {}, ""},
+      {{"-w", "pi,pi"}, {.runFib = false}, ""},
+      {{"-w", "pi", "-w", "fib"}, {.runPi = false}, ""},
+
+      // JSON, quiet.
+      {{"--json", "out.json"}, {.jsonPath = "out.json"}, ""},
+      {{"--json=-"}, {.jsonPath = "-"}, ""},
+      {{"--json", "--quiet"}, {.jsonPath = "--quiet"}, ""},  // a value is the next argument as is
+      {{"-q"}, {.quiet = true}, ""},
+      {{"--quiet", "--"}, {.quiet = true}, ""},
+
+      // Bundled short options; one that takes a value ends the bundle.
+      {{"-qi3"}, {.iterations = 3, .quiet = true}, ""},
+      {{"-qw", "fib"}, {.runPi = false, .quiet = true}, ""},
+      {{"-qn", "30"}, {.fibN = "30", .quiet = true}, ""},
+
+      // Help and version end the parse at once: later arguments, bad or not, and the values
+      // are not looked at; only the first of the two is set.
+      {{"-h"}, {.showHelp = true}, ""},
+      {{"--help", "--foo", "stray"}, {.showHelp = true}, ""},
+      {{"-i", "abc", "--help"}, {.showHelp = true}, ""},
+      {{"-w", "", "-h"}, {.runPi = false, .runFib = false, .showHelp = true}, ""},
+      {{"-qh", "-i"}, {.quiet = true, .showHelp = true}, ""},
+      {{"-hV"}, {.showHelp = true}, ""},
+      {{"-V"}, {.showVersion = true}, ""},
+      {{"--version", "-h"}, {.showVersion = true}, ""},
+
+      // The window's errors, as its error report shows them, in the order it checks.
+      {{"-i", "abc"}, {}, "'abc' is not a valid integer value."},
+      {{"--iterations="}, {}, "'' is not a valid integer value."},
+      {{"-i", "5 "}, {}, "'5 ' is not a valid integer value."},
+      {{"-i=5"}, {}, "'=5' is not a valid integer value."},
+      {{"-i", "2147483648"}, {}, "'2147483648' is not a valid integer value."},
+      {{"-i", "0"}, {}, "The number of iterations must be at least 1."},
+      {{"-i", "-5"}, {}, "The number of iterations must be at least 1."},
+      {{"-w", ""}, {}, "You need to select at least one thread."},
+      {{"--workloads="}, {}, "You need to select at least one thread."},
+      {{"-i", "1073741824"}, {}, "The number of iterations must be at most 1073741823."},
+      {{"-n", "100001"}, {}, "The Fibonacci argument n must be at most 100000."},
+      {{"-w", "fib", "--fib-n=$186A1"}, {}, "The Fibonacci argument n must be at most 100000."},
+      {{"-n", "abc", "-w", "pi"}, {}, "'abc' is not a valid integer value."},
+      {{"-n", "4 6"}, {}, "'4 6' is not a valid integer value."},
+      {{"-w", "", "-i", "abc"}, {}, "'abc' is not a valid integer value."},
+      {{"-w", "", "-i", "0"}, {}, "The number of iterations must be at least 1."},
+      {{"-w", "", "-i", "1073741824"}, {}, "You need to select at least one thread."},
+      {{"-n", "abc", "-i", "1073741824"},
+       {},
+       "The number of iterations must be at most 1073741823."},
+      {{"-n", "100001", "-i", "0"}, {}, "The number of iterations must be at least 1."},
+
+      // Usage errors name the option as written and point to --help; the first one wins and
+      // beats any value error.
+      {{"--foo"}, {}, "unrecognized option '--foo'" + kTry},
+      {{"--foo=1"}, {}, "unrecognized option '--foo=1'" + kTry},
+      {{"--iter=3"}, {}, "unrecognized option '--iter=3'" + kTry},
+      {{"---quiet"}, {}, "unrecognized option '---quiet'" + kTry},
+      {{"-x"}, {}, "invalid option -- 'x'" + kTry},
+      {{"-qx", "--foo"}, {}, "invalid option -- 'x'" + kTry},
+      {{"-i"}, {}, "option '-i' requires a value" + kTry},
+      {{"-qn"}, {}, "option '-n' requires a value" + kTry},
+      {{"--iterations"}, {}, "option '--iterations' requires a value" + kTry},
+      {{"--workloads"}, {}, "option '--workloads' requires a value" + kTry},
+      {{"--json"}, {}, "option '--json' requires a value" + kTry},
+      {{"--json="}, {}, "option '--json' requires a file name ('-': standard output)" + kTry},
+      {{"--quiet=yes"}, {}, "option '--quiet' doesn't allow a value" + kTry},
+      {{"--help=1"}, {}, "option '--help' doesn't allow a value" + kTry},
+      {{"run"}, {}, "unexpected argument 'run'" + kTry},
+      {{"-"}, {}, "unexpected argument '-'" + kTry},
+      {{"-q", "3"}, {}, "unexpected argument '3'" + kTry},
+      {{"--", "-h"}, {}, "unexpected argument '-h'" + kTry},
+      {{"-w", "pie"},
+       {},
+       "invalid workload 'pie' for option '-w' (valid: pi, fib, both, or a comma list)" + kTry},
+      {{"--workloads=pi,"},
+       {},
+       "invalid workload '' for option '--workloads' (valid: pi, fib, both, or a comma list)" +
+           kTry},
+      {{"--workloads", "Fib"},
+       {},
+       "invalid workload 'Fib' for option '--workloads' (valid: pi, fib, both, or a comma list)" +
+           kTry},
+      {{"-i", "abc", "--foo"}, {}, "unrecognized option '--foo'" + kTry},
+      {{"--foo", "--help"}, {}, "unrecognized option '--foo'" + kTry},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const TCliParseResult result = ParseCliOptions(c.arguments);
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+      continue;
+    }
+    EXPECT_EQ(result.options.iterations, c.options.iterations);
+    EXPECT_EQ(result.options.fibN, c.options.fibN);
+    EXPECT_EQ(result.options.runPi, c.options.runPi);
+    EXPECT_EQ(result.options.runFib, c.options.runFib);
+    EXPECT_EQ(result.options.jsonPath, c.options.jsonPath);
+    EXPECT_EQ(result.options.quiet, c.options.quiet);
+    EXPECT_EQ(result.options.showHelp, c.options.showHelp);
+    EXPECT_EQ(result.options.showVersion, c.options.showVersion);
+  }
+}
+
+// The help must not advertise an option the parser refuses, and must fit a terminal.
+TEST(CliOptionsTest, UsageListsOnlyAcceptedOptionsAndFitsATerminal) {
+  const std::string usage = CliUsage();
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(usage.back(), '\n');
+
+  // Every word like "-x" or "--name" after a space, comma or bracket, up to "=", a digit or
+  // punctuation.
+  int advertised = 0;
+  for (std::size_t i = 1; i + 1 < usage.size(); ++i) {
+    const bool startsWord = usage[i - 1] == ' ' || usage[i - 1] == ',' || usage[i - 1] == '(';
+    if (!startsWord || usage[i] != '-' || usage[i + 1] == ' ') {
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < usage.size() &&
+           (std::isalpha(static_cast<unsigned char>(usage[end])) || usage[end] == '-')) {
+      ++end;
+    }
+    const std::string option = usage.substr(i, end - i);
+    SCOPED_TRACE(option);
+    const std::string error = ParseCliOptions({option, "1"}).error;
+    EXPECT_EQ(error.find("unrecognized"), std::string::npos) << error;
+    EXPECT_EQ(error.find("invalid option"), std::string::npos) << error;
+    ++advertised;
+  }
+  EXPECT_GE(advertised, 13);  // seven long forms, six short ones
+
+  std::size_t lineStart = 0;
+  for (std::size_t end = usage.find('\n'); end != std::string::npos;
+       lineStart = end + 1, end = usage.find('\n', lineStart)) {
+    EXPECT_LT(end - lineStart, 80u) << usage.substr(lineStart, end - lineStart);
+  }
+}
+
+}  // namespace

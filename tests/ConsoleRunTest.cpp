@@ -1,0 +1,193 @@
+// The console runner's test run, on scripted workers and fake clocks: the lines it prints are
+// the window's, and its summary and JSON document hold what was measured.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+
+#include "cli/ConsoleRun.h"
+#include "cli/JsonReport.h"
+#include "platform/Console.h"
+#include "platform/Interrupt.h"
+#include "platform/MainThread.h"
+#include "platform/Registry.h"
+#include "tests/FakeTimeServices.h"
+#include "tests/RunScenarios.h"
+#include "tests/ScriptedLauncher.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using test_support::ScriptedLauncher;
+
+constexpr std::size_t kStartupLines = 11;  // the ten-line report and the notice
+
+plat::TMemoryRegistry MachineRegistry() {
+  const char* cpu = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+  const char* os = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  plat::TMemoryRegistry registry;
+  registry.SetValue(plat::HKEY_LOCAL_MACHINE, cpu, "ProcessorNameString",
+                    plat::TRegValue::String("Test CPU"));
+  registry.SetValue(plat::HKEY_LOCAL_MACHINE, cpu, "~MHz", plat::TRegValue::Dword(2400));
+  registry.SetValue(plat::HKEY_LOCAL_MACHINE, os, "ProductName",
+                    plat::TRegValue::String("Test OS"));
+  return registry;
+}
+
+class ConsoleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_time::Reset();
+    plat::ReopenMainThreadQueue();
+    plat::InstallInterruptHandler();
+    plat::ClearInterrupt();
+  }
+  void TearDown() override {
+    plat::ReopenMainThreadQueue();
+    plat::ClearInterrupt();
+  }
+
+  // Starts a run of `options` on scripted workers; the separators are fixed after the
+  // application has read the machine's.
+  std::unique_ptr<TConsoleRun> StartRun(TCliOptions options) {
+    options.quiet = true;  // keep the test's own output clean; Lines() still has every line
+    auto run = std::make_unique<TConsoleRun>(options, launcher);
+    plat::TScopedRegistry useHive(registry);
+    plat::FormatSettings = {".", ","};
+    started = run->Start();
+    plat::FormatSettings = {".", ","};
+    return run;
+  }
+
+  void Play(TConsoleRun& run, const std::vector<test_support::TScriptStep>& steps) {
+    for (const test_support::TScriptStep& step : steps) {
+      EXPECT_TRUE(run.Tick());
+      fake_time::Current().counter += static_cast<std::int64_t>(step.advanceSeconds * 1e9 + 0.5);
+      launcher.Finish(step.finish);
+    }
+    EXPECT_FALSE(run.Tick());
+  }
+
+  static Lines TestLines(const TConsoleRun& run) {
+    const Lines& all = run.Lines();
+    return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(kStartupLines, all.size())),
+                 all.end());
+  }
+
+  plat::TMemoryRegistry registry = MachineRegistry();
+  ScriptedLauncher launcher;
+  bool started = false;
+};
+
+TEST_F(ConsoleRunTest, PrintsTheWindowsLinesForTheSameScriptedRuns) {
+  for (const test_support::TRunScenario& scenario : test_support::RunScenarios()) {
+    SCOPED_TRACE(scenario.name);
+    launcher = ScriptedLauncher();
+    TCliOptions options;
+    options.iterations = scenario.iterations;
+    options.fibN = scenario.fibN;
+    options.runPi = scenario.pi;
+    options.runFib = scenario.fib;
+    auto run = StartRun(options);
+    ASSERT_TRUE(started);
+    Play(*run, scenario.steps);
+    EXPECT_EQ(run->Finish(), 0);
+
+    const Lines& all = run->Lines();
+    ASSERT_GE(all.size(), kStartupLines + scenario.lines.size());
+    EXPECT_EQ(all[0], "CPU Name: Test CPU");
+    EXPECT_EQ(all[10], "NOTICE: This test takes one to five minutes per multithreaded iteration.");
+    const Lines testLines(
+        all.begin() + kStartupLines,
+        all.begin() + static_cast<std::ptrdiff_t>(kStartupLines + scenario.lines.size()));
+    EXPECT_EQ(testLines, scenario.lines);
+    // Only a run of several iterations adds the summary.
+    EXPECT_EQ(all.size() > kStartupLines + scenario.lines.size(), scenario.iterations > 1);
+  }
+}
+
+TEST_F(ConsoleRunTest, SeveralIterationsEndWithASummaryOfEachWorkload) {
+  TCliOptions options;
+  options.iterations = 3;
+  auto run = StartRun(options);
+  Play(*run, {{100, 'P'}, {10, 'F'}, {90, 'P'}, {20, 'F'}, {110, 'F'}, {0, 'P'}});
+  ASSERT_EQ(run->Finish(), 0);
+  const Lines lines = TestLines(*run);
+  ASSERT_GE(lines.size(), 5u);
+  const Lines summary(lines.end() - 5, lines.end());
+  // Pi took 100, 90 and 110 s; Fibonacci 110 s each time.
+  EXPECT_EQ(summary, (Lines{
+                         "Summary over 3 iterations: mean, median, minimum, maximum, standard "
+                         "deviation",
+                         "Pi(15000) time (s): 100.00, 100.00, 90.00, 110.00, 10.00",
+                         "Pi(15000) score: 1,161.07, 1,153.30, 1,048.45, 1,281.44, 116.69",
+                         "Fib(46) time (s): 110.00, 110.00, 110.00, 110.00, 0.00",
+                         "Fib(46) score: 1,015.64, 1,015.64, 1,015.64, 1,015.64, 0.00",
+                     }));
+}
+
+TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
+  TCliOptions options;
+  options.iterations = 2;
+  options.jsonPath = "unused";  // the document is built here, not written
+  auto run = StartRun(options);
+  Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
+  plat::TScopedRegistry useHive(registry);
+  const std::string text = JsonReport(options, run->Record(), frmThreads);
+
+  const nlohmann::json document = nlohmann::json::parse(text);
+  EXPECT_EQ(nlohmann::json::parse(document.dump()), document);
+  EXPECT_EQ(document["version"], "v0.11");
+  EXPECT_EQ(document["reference_seconds"]["pi_beside_fib"], 115.33);
+  EXPECT_EQ(document["system"]["processor_name"], "Test CPU");
+  EXPECT_EQ(document["system"]["nominal_mhz"], 2400);
+  EXPECT_EQ(document["system"]["vendor_id"], "");
+  EXPECT_EQ(document["options"]["workloads"], nlohmann::json({"pi", "fib"}));
+  ASSERT_EQ(document["iterations"].size(), 2u);
+  const nlohmann::json& first = document["iterations"][0];
+  EXPECT_EQ(first["index"], 1);
+  ASSERT_EQ(first["workers"].size(), 2u);
+  EXPECT_EQ(first["workers"][0]["workload"], "fib");
+  EXPECT_EQ(first["workers"][0]["argument"], 46);
+  EXPECT_DOUBLE_EQ(first["workers"][0]["seconds"].get<double>(), 115.33);
+  EXPECT_NEAR(first["workers"][0]["score"].get<double>(), 968.698, 1e-3);
+  EXPECT_EQ(document["iterations"][1]["index"], 2);
+  EXPECT_NEAR(document["combined"]["score"].get<double>(), 1000.0, 1e-9);
+  EXPECT_DOUBLE_EQ(document["total_seconds"].get<double>(), 230.66);
+  EXPECT_EQ(document["summary"]["pi"]["seconds"]["count"], 2);
+  EXPECT_FALSE(document["interrupted"]);
+  EXPECT_TRUE(document["errors"].empty());
+  // Plain numbers whatever the separators: no thousands separator inside the document.
+  EXPECT_EQ(text.find("1,000"), std::string::npos);
+}
+
+TEST_F(ConsoleRunTest, AnInterruptionEndsTheTestWithoutScoresForUnfinishedWorkers) {
+  TCliOptions options;
+  options.iterations = 2;
+  auto run = StartRun(options);
+  EXPECT_TRUE(run->Tick());
+  fake_time::Current().counter += 50'000'000'000;
+  launcher.Finish('F');  // one worker done, the Pi worker still running
+
+  std::raise(SIGINT);
+  EXPECT_FALSE(run->Tick());
+  EXPECT_EQ(run->Finish(), 130);
+  EXPECT_EQ(TestLines(*run), (Lines{"**** Test Starts ****", "Test, Score, Time(s)",
+                                    "====  =====  =======", "Fib(46), 2,234.40, 50.00",
+                                    "Test interrupted.", "**** Test Ends ****", ""}));
+  EXPECT_TRUE(run->Record().interrupted);
+}
+
+TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
+  launcher.failFib = "Thread creation error: Resource temporarily unavailable";
+  TCliOptions options;
+  auto run = StartRun(options);
+  ASSERT_TRUE(started);
+  Play(*run, {{10, 'P'}});
+  EXPECT_EQ(run->Finish(), 1);
+  ASSERT_EQ(run->Record().errors.size(), 1u);
+  EXPECT_EQ(run->Record().errors[0], "Thread creation error: Resource temporarily unavailable.");
+  EXPECT_EQ(TestLines(*run).back(), "");
+}
+
+}  // namespace
