@@ -4,14 +4,11 @@
 #include <atomic>
 
 #include "platform/Interrupt.h"
+#include "platform/InterruptFlag.h"
 
 namespace plat {
 
 namespace {
-
-// Written from the signal handler, so it must not hide a lock.
-std::atomic<int> gSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM};
 
@@ -46,18 +43,6 @@ void InstallInterruptHandler() {
   for (const int signal : kCaughtSignals) {
     sigaction(signal, &action, nullptr);
   }
-}
-
-bool InterruptRequested() {
-  return gSignal.load() != 0;
-}
-
-int InterruptSignal() {
-  return gSignal.load();
-}
-
-void ClearInterrupt() {
-  gSignal.store(0);
 }
 
 }  // namespace plat

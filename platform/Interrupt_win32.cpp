@@ -4,13 +4,11 @@
 #include <csignal>
 
 #include "platform/Interrupt.h"
+#include "platform/InterruptFlag.h"
 
 namespace plat {
 
 namespace {
-
-std::atomic<int> gSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
 
 // After the console closes (or the user logs off, or the system shuts down) the process is
 // terminated as soon as the handler returns, so the handler holds on for this long to let the
@@ -49,18 +47,6 @@ void InstallInterruptHandler() {
   if (!gInstalled.exchange(true)) {
     ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
   }
-}
-
-bool InterruptRequested() {
-  return gSignal.load() != 0;
-}
-
-int InterruptSignal() {
-  return gSignal.load();
-}
-
-void ClearInterrupt() {
-  gSignal.store(0);
 }
 
 }  // namespace plat

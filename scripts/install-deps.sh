@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and nothing when
-# they are all there already. Works as root or through sudo, and waits for another apt.
+# Installs the Debian packages that building, running and testing need (or the packages
+# named as arguments), and nothing when they are all there already. Works as root or through
+# sudo, and waits for another apt.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,10 @@ packages=(
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
 )
+
+if [ "$#" -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -11,36 +11,9 @@ jobs=${JOBS:-$(nproc)}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 
-packages=(
-  cmake ninja-build
-  googletest                 # GoogleTest sources, built for Windows with the tests
-  g++-mingw-w64-x86-64-posix # not the g++-mingw-w64-x86-64 metapackage: it adds win32 threads
-  wine64
-)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    as_root=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  echo "Installing: ${missing[*]}"
-  # Another apt may hold the lists lock for a while; the dpkg lock is waited for by apt itself.
-  for attempt in $(seq 1 30); do
-    if "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq; then
-      break
-    fi
-    [ "$attempt" -eq 30 ] && exit 1
-    sleep 10
-  done
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+# googletest: its sources, built for Windows with the tests. The -posix compiler rather than
+# the g++-mingw-w64-x86-64 metapackage, which adds the win32-threads variant.
+bash scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64
 
 # A fresh prefix per run, so that nothing from an earlier run or from the user's own Wine
 # (registry values, settings) reaches the tests. Console programs only: no display.

@@ -191,3 +191,18 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LiveDisplayTest, ShowsTheIterationEachWorkersSecondsAndDoneMarks) {
+  plat::FormatSettings = {".", ","};
+  const auto launched = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const std::vector<TLiveWorker> workers = {
+      {"Pi(15000)", launched, false, 0.0},
+      {"Fib(46)", launched, true, 0.84},
+  };
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, launched + std::chrono::milliseconds(1530)),
+            "Iteration 2 of 3  Pi(15000) 1.5 s  Fib(46) 0.8 s done");
+}
+
+}  // namespace
