@@ -15,6 +15,7 @@ namespace plat {
 namespace {
 
 TApplication theApplication;
+bool mainFormClosed = false;
 
 // Set by a worker that has queued its completion; the loop sleeps until then.
 struct Wakeup {
@@ -61,11 +62,13 @@ void TApplication::Initialize() {
 void TApplication::ShowMainForm() {}
 
 int TApplication::Run() {
-  RunConsoleLoop(std::chrono::milliseconds(100), [] { return true; });
+  RunConsoleLoop(std::chrono::milliseconds(100), [] { return !mainFormClosed; });
+  TThread::TerminateAll(std::chrono::milliseconds(400));
   return 0;
 }
 
 void TApplication::MainFormClosed() {
+  mainFormClosed = true;
   CloseMainThreadQueue();
   TThread::TerminateAll(std::chrono::milliseconds(0));
 }
