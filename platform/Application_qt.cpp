@@ -24,10 +24,6 @@ TApplication theApplication;
 
 constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
-QString ToQt(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && *platform != '\0') {

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <QWidget>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Forms.h"
 
 namespace plat {
+
+// The layer's texts are UTF-8.
+inline QString ToQt(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 struct TControl::Peer {
   QWidget* widget = nullptr;  // owned by the form's window

@@ -25,10 +25,6 @@ namespace plat {
 
 namespace {
 
-QString ToQt(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string FromQt(const QString& text) {
   return text.toUtf8().toStdString();
 }
