@@ -33,6 +33,5 @@ trap cleanup EXIT
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   >/dev/null
-nice -n 10 cmake --build "$build_dir" -j "$jobs" \
-  --target stopwatch_tests format_tests sysinfo_tests workload_tests
+nice -n 10 cmake --build "$build_dir" -j "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
