@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Registry.h"
+#include "tests/RegistryErrors.h"
 
 namespace {
 
@@ -26,16 +27,7 @@ TRegValue Raw(TRegType type, std::vector<std::uint8_t> bytes) {
   return value;
 }
 
-// The message of the ERegistryException that `read` raises; fails the test if none is raised.
-std::string RegistryError(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const ERegistryException& e) {
-    return e.Message;
-  }
-  ADD_FAILURE() << "no ERegistryException";
-  return {};
-}
+using test_support::RegistryError;
 
 // A hive holding one value in kKey, read through an accessor with that key open.
 struct TOneValue {

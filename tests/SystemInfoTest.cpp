@@ -8,6 +8,7 @@
 #include "common/SystemReport.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
+#include "tests/RegistryErrors.h"
 
 namespace {
 
@@ -130,13 +131,7 @@ class SystemReportTest : public ::testing::Test {
 
   // Runs the report, expecting an ERegistryException; returns its message.
   std::string ReportError() {
-    try {
-      Report();
-    } catch (const ERegistryException& e) {
-      return e.Message;
-    }
-    ADD_FAILURE() << "no ERegistryException";
-    return {};
+    return test_support::RegistryError([this] { Report(); });
   }
 
   std::vector<std::string> Lines(std::size_t first, std::size_t count) const {

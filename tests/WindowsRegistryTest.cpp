@@ -10,6 +10,7 @@
 
 #include "platform/Registry.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
+#include "tests/RegistryErrors.h"
 
 // After Registry.h: windows.h defines the root key names as macros.
 #include <windows.h>
@@ -20,15 +21,7 @@ using plat::ERegistryException;
 using plat::TRegistry;
 using plat::TRootKey;
 
-std::string RegistryError(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const ERegistryException& e) {
-    return e.Message;
-  }
-  ADD_FAILURE() << "no ERegistryException";
-  return {};
-}
+using test_support::RegistryError;
 
 TEST(WindowsMachineKeysTest, TheRecordsReadTheProcessorAndSystemKeys) {
   ASSERT_EQ(&plat::CurrentRegistry(), &plat::SystemRegistry());
