@@ -304,3 +304,16 @@ TEST(ErrorReportTextTest, FullStopOnlyAfterCharactersThatSortAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegionalSettingsTest, AnnouncedLocaleChangeRereadsTheSeparators) {
+  plat::FormatSettings = {"#", "~"};
+  QEvent changed(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(qApp, &changed);
+  const plat::TFormatSettings system = plat::ReadSystemFormatSettings();
+  EXPECT_EQ(plat::FormatSettings.DecimalSeparator, system.DecimalSeparator);
+  EXPECT_EQ(plat::FormatSettings.ThousandSeparator, system.ThousandSeparator);
+}
+
+}  // namespace
