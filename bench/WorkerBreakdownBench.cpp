@@ -14,34 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include "bench/Kernels.h"
 #include "bench/Stats.h"
 #include "bench/WorkerRun.h"
 #include "platform/Thread.h"
-#include "workloads/FibKernel.h"
-#include "workloads/PiKernel.h"
-#include "workloads/ResultSink.h"
-#include "workloads/SortThds.h"
 
 namespace {
 
 using bench::Clock;
+using bench::FibKernel;
+using bench::PiKernel;
 using bench::Seconds;
-
-struct FibKernel {
-  static std::size_t StackBytes(std::int32_t n) { return TFibThread::StackBytesFor(n); }
-  static void Run(std::int32_t n, const std::atomic<bool>& terminated) {
-    workloads::KeepResult(workloads::Fib(n, terminated));
-  }
-};
-
-struct PiKernel {
-  static std::size_t StackBytes(std::int32_t) { return 0; }
-  static void Run(std::int32_t digits, const std::atomic<bool>& terminated) {
-    std::string text;
-    workloads::CalcPi(digits, text, terminated);
-    workloads::KeepResult(text);
-  }
-};
+using bench::TimeDirect;
 
 template <class Kernel>
 class TStampedWorker final : public plat::TThread {
@@ -83,14 +67,6 @@ bool RunStampedWorker(std::int32_t n, WorkerStamps& stamps) {
         stamps.ended = worker->executeEnded;
       });
   return completed && bench::WaitForWorkersToEnd();
-}
-
-template <class Kernel>
-double TimeDirect(std::int32_t n) {
-  const std::atomic<bool> terminated{false};
-  const Clock::time_point start = Clock::now();
-  Kernel::Run(n, terminated);
-  return Seconds(Clock::now() - start);
 }
 
 template <class Kernel>

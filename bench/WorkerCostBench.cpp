@@ -21,55 +21,25 @@
 #include <utility>
 #include <vector>
 
+#include "bench/Kernels.h"
 #include "bench/Stats.h"
 #include "bench/WorkerRun.h"
-#include "workloads/FibKernel.h"
-#include "workloads/PiKernel.h"
-#include "workloads/ResultSink.h"
-#include "workloads/SortThds.h"
 
 namespace {
 
 using bench::Clock;
+using bench::FibKernel;
+using bench::PiKernel;
 using bench::Seconds;
-
-struct FibWork {
-  static void Direct(std::int32_t n) {
-    const std::atomic<bool> terminated{false};
-    workloads::KeepResult(workloads::Fib(n, terminated));
-  }
-  static void Launch(std::int32_t n, plat::TNotifyEvent onTerminate) {
-    new TFibThread(n, std::move(onTerminate));  // deletes itself after its handler
-  }
-};
-
-struct PiWork {
-  // As the worker's Execute does: a fresh text for every run.
-  static void Direct(std::int32_t digits) {
-    const std::atomic<bool> terminated{false};
-    std::string text;
-    workloads::CalcPi(digits, text, terminated);
-    workloads::KeepResult(text);
-  }
-  static void Launch(std::int32_t digits, plat::TNotifyEvent onTerminate) {
-    new TPiThread(digits, std::move(onTerminate));
-  }
-};
-
-template <class Work>
-double TimeDirect(std::int32_t n) {
-  const Clock::time_point start = Clock::now();
-  Work::Direct(n);
-  return Seconds(Clock::now() - start);
-}
+using bench::TimeDirect;
 
 // Launch to handler; negative when the worker did not complete.
-template <class Work>
+template <class Kernel>
 double TimeWorker(std::int32_t n) {
   Clock::time_point handled;
   const Clock::time_point start = Clock::now();
   const bool completed = bench::RunUntilCompleted(
-      1, [n](plat::TNotifyEvent onTerminate) { Work::Launch(n, std::move(onTerminate)); },
+      1, [n](plat::TNotifyEvent onTerminate) { Kernel::Launch(n, std::move(onTerminate)); },
       [&handled](plat::TObject*) { handled = Clock::now(); });
   if (!completed || !bench::WaitForWorkersToEnd()) {
     return -1.0;
@@ -77,7 +47,7 @@ double TimeWorker(std::int32_t n) {
   return Seconds(handled - start);
 }
 
-template <class Work>
+template <class Kernel>
 void WorkerExtra(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   std::vector<double> direct, worker, extra;
@@ -86,11 +56,11 @@ void WorkerExtra(benchmark::State& state) {
     double d = 0.0;
     double w = 0.0;
     if (directFirst) {
-      d = TimeDirect<Work>(n);
-      w = TimeWorker<Work>(n);
+      d = TimeDirect<Kernel>(n);
+      w = TimeWorker<Kernel>(n);
     } else {
-      w = TimeWorker<Work>(n);
-      d = TimeDirect<Work>(n);
+      w = TimeWorker<Kernel>(n);
+      d = TimeDirect<Kernel>(n);
     }
     directFirst = !directFirst;
     if (w < 0.0) {
@@ -115,12 +85,12 @@ double ProcessCpuSeconds() {
   return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
-template <class Work>
+template <class Kernel>
 void WorkerOnce(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
     const double cpuBefore = ProcessCpuSeconds();
-    const double w = TimeWorker<Work>(n);
+    const double w = TimeWorker<Kernel>(n);
     if (w < 0.0) {
       state.SkipWithError("the worker did not complete");
       break;
@@ -130,47 +100,47 @@ void WorkerOnce(benchmark::State& state) {
   }
 }
 
-template <class Work>
+template <class Kernel>
 void DirectOnce(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
     const double cpuBefore = ProcessCpuSeconds();
-    state.SetIterationTime(TimeDirect<Work>(n));
+    state.SetIterationTime(TimeDirect<Kernel>(n));
     state.counters["process_cpu_ms"] = (ProcessCpuSeconds() - cpuBefore) * 1e3;
   }
 }
 
-BENCHMARK_TEMPLATE(WorkerExtra, FibWork)
+BENCHMARK_TEMPLATE(WorkerExtra, FibKernel)
     ->Name("WorkerExtra/Fib")
     ->Arg(1)
     ->Arg(32)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(WorkerExtra, PiWork)
+BENCHMARK_TEMPLATE(WorkerExtra, PiKernel)
     ->Name("WorkerExtra/Pi")
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_TEMPLATE(WorkerOnce, FibWork)
+BENCHMARK_TEMPLATE(WorkerOnce, FibKernel)
     ->Name("Long/Worker/Fib")
     ->Arg(46)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(DirectOnce, FibWork)
+BENCHMARK_TEMPLATE(DirectOnce, FibKernel)
     ->Name("Long/Direct/Fib")
     ->Arg(46)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(WorkerOnce, PiWork)
+BENCHMARK_TEMPLATE(WorkerOnce, PiKernel)
     ->Name("Long/Worker/Pi")
     ->Arg(15000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(DirectOnce, PiWork)
+BENCHMARK_TEMPLATE(DirectOnce, PiKernel)
     ->Name("Long/Direct/Pi")
     ->Arg(15000)
     ->Iterations(1)
