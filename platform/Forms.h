@@ -154,8 +154,6 @@ class TForm : public TObject {
   void ApplyTabOrder();
 
   TNotifyEvent OnCreate;
-  // Runs when the window is closing, before the program ends.
-  TNotifyEvent OnClose;
 
   Peer& peer() const { return *peer_; }
 

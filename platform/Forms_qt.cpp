@@ -72,7 +72,6 @@ void TFormWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {
-  Application->Dispatch(form_.OnClose, &form_);
   QDialog::closeEvent(event);
   if (event->isAccepted() && Application->MainForm() == &form_) {
     Application->MainFormClosed();
