@@ -9,8 +9,11 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-# Debian's Qt is not built with ThreadSanitizer: its internal races are not ours.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+# Debian's Qt is not built with ThreadSanitizer: its internal races are not ours. TSan also
+# sleeps a second at exit while another thread is still alive; a stopped worker can still be
+# returning from its thread function then, which would push the console runner's exit past the
+# half second its interruption test allows.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 atexit_sleep_ms=0 suppressions=$PWD/tests/tsan.supp"
 
 run_suite() {
   local dir=$1
