@@ -51,7 +51,7 @@ class ConsoleRunTest : public ::testing::Test {
   // application has read the machine's.
   std::unique_ptr<TConsoleRun> StartRun(TCliOptions options) {
     options.quiet = true;  // keep the test's own output clean; Lines() still has every line
-    auto run = std::make_unique<TConsoleRun>(options, launcher);
+    auto run = std::make_unique<TConsoleRun>(options, launcher, true);
     plat::TScopedRegistry useHive(registry);
     plat::FormatSettings = {".", ","};
     started = run->Start();
@@ -133,7 +133,7 @@ TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
   auto run = StartRun(options);
   Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
   plat::TScopedRegistry useHive(registry);
-  const std::string text = JsonReport(options, run->Record(), frmThreads);
+  const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), frmThreads);
 
   const nlohmann::json document = nlohmann::json::parse(text);
   EXPECT_EQ(nlohmann::json::parse(document.dump()), document);
@@ -196,13 +196,15 @@ namespace {
 
 TEST(LiveDisplayTest, ShowsTheIterationEachWorkersSecondsAndDoneMarks) {
   plat::FormatSettings = {".", ","};
-  const auto launched = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   const std::vector<TLiveWorker> workers = {
-      {"Pi(15000)", launched, false, 0.0},
-      {"Fib(46)", launched, true, 0.84},
+      {"Pi(15000)", 10.0L, false, 0.0L},
+      {"Fib(46)", 10.0L, true, 0.84L},
   };
-  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, launched + std::chrono::milliseconds(1530)),
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, 11.53L),
             "Iteration 2 of 3  Pi(15000) 1.5 s  Fib(46) 0.8 s done");
+  // A narrow terminal: the line stays off the last column, so it never wraps.
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, 11.53L, 30), "Iteration 2 of 3  Pi(15000) 1");
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, {}, 11.53L, 80), "Iteration 2 of 3");
 }
 
 }  // namespace
