@@ -87,7 +87,8 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
     : options_(std::move(options)),
       launcher_(launcher),
       recorder_(std::make_unique<RecordingLauncher>(launcher_)),
-      log_(options_.jsonPath.empty() ? nullptr : std::make_unique<TIterationLog>()),
+      log_(options_.jsonPath.empty() ? nullptr
+                                     : std::make_unique<TIterationLog>(options_.jsonPath)),
       display_(!options_.quiet && options_.jsonPath != "-" && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),

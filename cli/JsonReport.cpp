@@ -8,6 +8,7 @@
 #include "app/Scoring.h"
 #include "app/Version.h"
 #include "cli/Summary.h"
+#include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
@@ -70,7 +71,8 @@ std::string Members(const Json& object) {
 
 }  // namespace
 
-TIterationLog::TIterationLog() : spool_(std::tmpfile()) {
+TIterationLog::TIterationLog(const std::string& reportPath)
+    : spool_(plat::OpenScratchFile(reportPath == "-" ? std::string() : reportPath)) {
   if (spool_ == nullptr) {
     error_ = std::strerror(errno);
   }

@@ -15,7 +15,9 @@
 // that a run of a million iterations holds no more in memory than a run of one.
 class TIterationLog {
  public:
-  TIterationLog();  // opens the spool; Error() says why when it cannot
+  // Opens the spool beside `reportPath`, or in the temporary folder when that is empty or "-";
+  // Error() says why when it cannot.
+  explicit TIterationLog(const std::string& reportPath);
   ~TIterationLog();
   TIterationLog(const TIterationLog&) = delete;
   TIterationLog& operator=(const TIterationLog&) = delete;

@@ -14,6 +14,12 @@ namespace plat {
 // ("No such file or directory", "Is a directory", "Permission denied").
 std::string CheckFileDestination(const std::string& path);
 
+// An unnamed scratch file, open for reading and writing and gone when closed: in the folder of
+// `besidePath` (where the final file will need the space anyway, and which is not a memory
+// file system as /tmp can be), or in the system's temporary folder when `besidePath` is empty.
+// Null with errno set when it cannot be created.
+std::FILE* OpenScratchFile(const std::string& besidePath);
+
 class TSafeFile {
  public:
   explicit TSafeFile(std::string path) : path_(std::move(path)) {}

@@ -48,6 +48,25 @@ std::string CheckFileDestination(const std::string& path) {
   return {};
 }
 
+std::FILE* OpenScratchFile(const std::string& besidePath) {
+  if (besidePath.empty()) {
+    return std::tmpfile();
+  }
+  std::string name = besidePath + ".records.XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd == -1) {
+    return nullptr;
+  }
+  unlink(name.c_str());  // nothing is left behind, however the program ends
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 TSafeFile::~TSafeFile() {
   if (file_ != nullptr) {
     std::fclose(file_);

@@ -131,7 +131,7 @@ TEST_F(ConsoleRunTest, SeveralIterationsEndWithASummaryOfEachWorkload) {
 TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
   TCliOptions options;
   options.iterations = 2;
-  options.jsonPath = "unused";  // the document is built here, not written
+  options.jsonPath = "-";  // the document is built here, not written
   auto run = StartRun(options);
   Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
   plat::TScopedRegistry useHive(registry);
@@ -235,7 +235,7 @@ TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {
     options.fibN = c.fibN;
     options.runPi = c.pi;
     options.runFib = c.fib;
-    options.jsonPath = "unused";  // the document is built here, not written
+    options.jsonPath = "-";  // the document is built here, not written
     ::testing::internal::CaptureStderr();
     auto run = StartRun(options);
     const std::string warning = ::testing::internal::GetCapturedStderr();
