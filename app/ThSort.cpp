@@ -1,9 +1,8 @@
 // The window's handlers: start-up, and a test run with its scores and result lines.
 #include "app/ThSort.h"
 
-#include <limits>
-
 #include "app/Scoring.h"
+#include "app/TestSettings.h"
 #include "app/Version.h"
 #include "workloads/SortThds.h"
 
@@ -21,25 +20,17 @@ void TfrmThreads::FormCreate(TObject* /*Sender*/) {
 
 void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
   const std::int32_t count = StrToInt(edCount->Text());
-  if (count < 1) {
-    ShowMessage("The number of iterations must be at least 1.");
+  const bool pi = chkboxSort->Checked();
+  const bool fib = chkboxFib->Checked();
+  if (const auto refusal = RefuseTestSettings(count, (fib ? 1 : 0) + (pi ? 1 : 0))) {
+    ShowMessage(*refusal);
     return;
   }
   runsLeft = count;
   iterations = count;
-  runPi = chkboxSort->Checked();
-  runFib = chkboxFib->Checked();
+  runPi = pi;
+  runFib = fib;
   threadsSelected = (runFib ? 1 : 0) + (runPi ? 1 : 0);
-  if (threadsSelected == 0) {
-    ShowMessage("You need to select at least one thread.");
-    return;
-  }
-  // The number of completions awaited must fit the counter.
-  const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / threadsSelected;
-  if (count > mostIterations) {
-    ShowMessage(Format("The number of iterations must be at most %d.", {mostIterations}));
-    return;
-  }
   runsLeft = runsLeft * threadsSelected;
   threadsRunning = 0;
   launchFailed = false;

@@ -1,9 +1,9 @@
 #include "cli/CliOptions.h"
 
 #include <cstddef>
-#include <limits>
 #include <optional>
 
+#include "app/TestSettings.h"
 #include "platform/SysUtils.h"
 #include "workloads/FibLimits.h"
 
@@ -78,18 +78,9 @@ class TParser {
     if (iterationsText_) {
       options.iterations = plat::StrToInt(*iterationsText_);
     }
-    if (options.iterations < 1) {
-      throw plat::Exception("The number of iterations must be at least 1.");
-    }
     const std::int32_t workloadCount = (options.runPi ? 1 : 0) + (options.runFib ? 1 : 0);
-    if (workloadCount == 0) {
-      throw plat::Exception("You need to select at least one thread.");
-    }
-    // Each iteration counts one completion per workload, and the count must fit an int32.
-    const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
-    if (options.iterations > mostIterations) {
-      throw plat::Exception(
-          plat::Format("The number of iterations must be at most %d.", {mostIterations}));
+    if (const auto refusal = RefuseTestSettings(options.iterations, workloadCount)) {
+      throw plat::Exception(*refusal);
     }
     // The window converts n even when the Fibonacci workload is not selected.
     const std::int32_t n = plat::StrToInt(options.fibN);

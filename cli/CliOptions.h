@@ -38,9 +38,9 @@ struct TCliParseResult {
 // usage error ends the parse; a --help or --version met before any usage error ends it at once
 // with that flag set (only that one) and no value checks. Otherwise the values are checked
 // after the whole line, in the order the window checks them when its Run button is pressed:
-// iterations as a number, at least 1, at least one workload, at most INT32_MAX divided by the
-// number of workloads, then n as a number and, with the Fibonacci workload, at most its limit.
-// A later occurrence of an option replaces an earlier one.
+// iterations as a number, at least one workload, at least 1 iteration, at most INT32_MAX
+// divided by the number of workloads (RefuseTestSettings), then n as a number and, with the
+// Fibonacci workload, at most its limit. A later occurrence of an option replaces an earlier one.
 TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
 
 // The --help text, ending in a newline.

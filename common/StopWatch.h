@@ -33,6 +33,9 @@ struct TSystemTimeSources {
   static bool QueryPerformanceFrequency(std::int64_t& frequency) {
     return plat::QueryPerformanceFrequency(frequency);
   }
+  // The result is not consulted: a failed read has already been reported on standard error by
+  // the platform layer and reads as 0, and Start, Stop and Elapsed keep their one reading with
+  // no branch inside the timed interval.
   static void QueryPerformanceCounter(std::int64_t& count) { plat::QueryPerformanceCounter(count); }
   static std::uint32_t GetTickCount() { return plat::GetTickCount(); }
   static void Sleep(std::int32_t milliseconds) { plat::Sleep(milliseconds); }
@@ -114,6 +117,10 @@ class TStopWatchT : public plat::TObject {
 
   // Measures the time-stamp counter's rate against the performance counter (or the tick count
   // where there is none) over a wait of CalibrationMs, and the cost of one counter read.
+  // Sleeping through the wait is sound because today's counters are invariant: they tick at a
+  // fixed rate whether the core runs, idles or changes its clock. On an old processor without
+  // an invariant counter the count slows or stops while the thread sleeps, and the measured
+  // rate comes out far below the processor's clock.
   void Calibrate() {
     using namespace stopwatch_detail;
     const std::int64_t t0 = sources_.ReadTimeStampCounter();
@@ -142,7 +149,7 @@ class TStopWatchT : public plat::TObject {
   }
 
   void Start() {
-    std::int64_t now;
+    std::int64_t now = 0;
     if (Read(now)) {
       StartCount = now;
     }
@@ -153,7 +160,7 @@ class TStopWatchT : public plat::TObject {
 
   // Seconds from the start reading to now, stored; a later Stop measures again from the start.
   long double Stop() {
-    std::int64_t now;
+    std::int64_t now = 0;
     if (!Read(now)) {
       return ElapsedTime;
     }
@@ -164,7 +171,7 @@ class TStopWatchT : public plat::TObject {
 
   // Seconds from the start reading to now, without stopping and without writing any field.
   long double Elapsed() {
-    std::int64_t now;
+    std::int64_t now = 0;
     if (!Read(now)) {
       return -1.0L;
     }

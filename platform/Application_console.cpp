@@ -31,7 +31,9 @@ Wakeup& TheWakeup() {
 
 std::function<void(const std::string&)>& ReportSink() {
   static std::function<void(const std::string&)> sink = [](const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    // Written by length: a NUL byte inside a quoted value must not end the report early.
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
   };
   return sink;
@@ -74,7 +76,7 @@ void TApplication::MainFormClosed() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
-  WriteReport(ErrorReportText(error.what()));
+  WriteReport(ErrorReportText(ErrorMessage(error)));
 }
 
 void ShowMessage(const std::string& text) {

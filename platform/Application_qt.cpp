@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/AppIcon_qt.h"
 #include "platform/Forms.h"
@@ -20,7 +22,10 @@ namespace plat {
 
 namespace {
 
-TApplication theApplication;
+// Never destroyed. When the display goes away, Qt ends the process with exit() from inside
+// the event loop; a static application object would then delete the window in a static
+// destructor, after Qt's thread data is gone, and crash. The window is destroyed in Run instead.
+TApplication& theApplication = *new TApplication;
 
 constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
@@ -61,6 +66,9 @@ QFont WindowFont() {
 
 // Re-reads the number separators when the system announces new regional settings.
 class LocaleWatcher : public QObject {
+ public:
+  using QObject::QObject;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == qApp && event->type() == QEvent::LocaleChange) {
@@ -74,6 +82,40 @@ class LocaleWatcher : public QObject {
 int qtArgc = 1;
 char qtProgramName[] = "tandrel-threads";
 char* qtArgv[] = {qtProgramName, nullptr};
+
+// What Qt says while it connects to the display. It explains a failure in several lines and
+// then aborts with a core dump; the user gets one line saying why, and a failure status.
+struct StartupMessages {
+  static inline std::vector<std::string> lines;
+  static inline std::string reason;  // the platform plugin's first complaint
+
+  static void Collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::string message = text.toLocal8Bit().toStdString();
+    const std::string category = context.category != nullptr ? context.category : "";
+    if (reason.empty() && category.rfind("qt.qpa", 0) == 0) {
+      reason = message;
+    }
+    if (type == QtFatalMsg) {
+      if (reason.empty()) {
+        reason = message.substr(0, message.find('\n'));
+      }
+      std::fprintf(stderr, "tandrel-threads: cannot open the window: %s\n", reason.c_str());
+      std::fflush(stderr);
+      // Returning would abort; the half-built application must not run exit handlers either.
+      std::_Exit(EXIT_FAILURE);
+    }
+    lines.push_back(category.empty() || category == "default" ? message
+                                                              : category + ": " + message);
+  }
+
+  // Start-up went well: what Qt said is passed on as it would have been.
+  static void Replay() {
+    for (const std::string& line : lines) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    lines.clear();
+  }
+};
 
 QWidget* MainWindowWidget() {
   TForm* form = theApplication.MainForm();
@@ -91,15 +133,19 @@ void TApplication::Initialize() {
                  stderr);
       std::exit(EXIT_FAILURE);
     }
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages::Collect);
     new QApplication(qtArgc, qtArgv);  // lives until the process ends
+    qInstallMessageHandler(previous);
+    StartupMessages::Replay();
   }
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
     QApplication::setStyle(style);
   }
   QApplication::setFont(WindowFont());
   QApplication::setWindowIcon(ApplicationIcon());
-  static LocaleWatcher localeWatcher;
-  qApp->installEventFilter(&localeWatcher);
+  // Owned by the application object, for the same reason as the window: no static QObject.
+  static LocaleWatcher* localeWatcher = new LocaleWatcher(qApp);
+  qApp->installEventFilter(localeWatcher);
   RefreshFormatSettings();
   // Only the main window's closing ends the program, not the last of its message boxes.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -139,11 +185,13 @@ int TApplication::Run() {
   const int status = QApplication::exec();
   // Stopped workers end within a pass of their work; the program does not wait longer.
   TThread::TerminateAll(kWorkerStopLimit);
+  // The window goes while Qt is still whole; the workers never touch it.
+  DestroyMainForm();
   return status;
 }
 
 void TApplication::HandleException(const std::exception& error) {
-  QMessageBox box(QMessageBox::Critical, ToQt(Title), ToQt(ErrorReportText(error.what())),
+  QMessageBox box(QMessageBox::Critical, ToQt(Title), ToQt(ErrorReportText(ErrorMessage(error))),
                   QMessageBox::Ok, MainWindowWidget());
   box.setObjectName(QStringLiteral("ErrorReport"));
   box.exec();

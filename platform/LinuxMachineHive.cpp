@@ -114,13 +114,17 @@ std::optional<std::uint32_t> KHzToMHz(const std::optional<std::string>& khzText)
   return khz ? PositiveMHz((*khz + 500) / 1000) : std::nullopt;
 }
 
-// The nominal clock, never the boost clock: cpufreq knows it; "cpu MHz" is the current clock
-// at the time of reading and only a last resort (in a virtual machine it is the host's).
+// The nominal clock where cpufreq knows it. cpuinfo_max_freq comes next: on many ARM boards it
+// is the rated clock, though on x86 drivers it may include boost. "cpu MHz" is the current
+// clock at the time of reading and only a last resort (in a virtual machine it is the host's).
 std::optional<std::uint32_t> NominalMHz(const TLinuxMachineFacts& facts, const TFields& cpu) {
   if (const auto mhz = KHzToMHz(facts.BaseFrequency)) {
     return mhz;
   }
   if (const auto mhz = KHzToMHz(facts.AmdPstateNominalFrequency)) {
+    return mhz;
+  }
+  if (const auto mhz = KHzToMHz(facts.MaxFrequency)) {
     return mhz;
   }
   if (const std::string* current = Field(cpu, "cpu MHz")) {
@@ -245,9 +249,8 @@ TMemoryRegistry BuildLinuxMachineHive(const TLinuxMachineFacts& facts) {
     identifier = ArmIdentifier(cpu);
   }
   setText(kCentralProcessorKey, "Identifier", identifier ? &*identifier : nullptr);
-  if (const auto mhz = NominalMHz(facts, cpu)) {
-    hive.SetValue(HKEY_LOCAL_MACHINE, kCentralProcessorKey, "~Mhz", TRegValue::Dword(*mhz));
-  }
+  hive.SetValue(HKEY_LOCAL_MACHINE, kCentralProcessorKey, "~Mhz",
+                TRegValue::Dword(NominalMHz(facts, cpu).value_or(0)));
 
   const TFields os = ParseOsRelease(facts.OsRelease);
   setText(kCurrentVersionKey, "ProductName", Field(os, "PRETTY_NAME"));

@@ -22,6 +22,8 @@ struct TLinuxMachineFacts {
   // base_frequency, and amd-pstate's amd_pstate_nominal_freq.
   std::optional<std::string> BaseFrequency;
   std::optional<std::string> AmdPstateNominalFrequency;
+  // cpufreq's cpuinfo_max_freq, in kHz: on ARM boards and older drivers the only clock given.
+  std::optional<std::string> MaxFrequency;
 };
 
 // Both keys under HKEY_LOCAL_MACHINE always exist; a value exists only when the facts hold it.
@@ -37,9 +39,11 @@ struct TLinuxMachineFacts {
 //                                   kernel writes them (implementer and part needed, the others
 //                                   left out when missing); absent otherwise
 //   ~Mhz                 REG_DWORD  the nominal clock in MHz: base_frequency, else the
-//                                   amd-pstate nominal frequency (kHz rounded to MHz), else
-//                                   "cpu MHz" rounded to nearest; readings that are not a
-//                                   positive number are skipped
+//                                   amd-pstate nominal frequency, else cpuinfo_max_freq (each
+//                                   kHz rounded to MHz), else "cpu MHz" rounded to nearest;
+//                                   readings that are not a positive number are skipped. 0
+//                                   when the machine gives none (common on aarch64), since a
+//                                   missing value would fail the whole start-up report
 // kCurrentVersionKey, from os-release (quotes and backslash escapes resolved):
 //   ProductName          REG_SZ     PRETTY_NAME
 //   CurrentVersion       REG_SZ     VERSION_ID

@@ -64,6 +64,11 @@ TFormatSettings ReadSystemFormatSettings() {
   locale_t locale = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
 #endif
   if (locale == static_cast<locale_t>(nullptr)) {
+    // The environment names a locale this system does not have (LC_ALL=bogus, or a LANG whose
+    // locale was never generated). Every C program then runs in the C locale, which groups no
+    // digits; inventing a comma here would make our numbers disagree with the rest of the
+    // system.
+    settings.ThousandSeparator.clear();
     return settings;
   }
 #ifdef __GLIBC__

@@ -41,6 +41,7 @@ TLinuxMachineFacts ReadMachineFacts() {
   facts.BaseFrequency = ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency");
   facts.AmdPstateNominalFrequency =
       ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/amd_pstate_nominal_freq");
+  facts.MaxFrequency = ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   return facts;
 }
 

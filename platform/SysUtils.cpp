@@ -143,4 +143,11 @@ std::string ErrorReportText(const std::string& message) {
   return message;
 }
 
+std::string ErrorMessage(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) {
+    return own->Message;
+  }
+  return error.what();
+}
+
 }  // namespace plat

@@ -33,6 +33,10 @@ class EConvertError : public Exception {
 // character sorts after ".".
 std::string ErrorReportText(const std::string& message);
 
+// The message an error carries: the stored Message of the program's own errors, whole, since
+// what() would end it at the first NUL byte of a value quoted in it; what() for the others.
+std::string ErrorMessage(const std::exception& error);
+
 // The separators of number formatting. Either may be several bytes long (fr_FR groups
 // thousands with U+202F) or empty (a locale without grouping).
 struct TFormatSettings {
@@ -46,6 +50,7 @@ struct TFormatSettings {
 extern TFormatSettings FormatSettings;
 
 // The user's separators as the system reports them now; "." and "," when they cannot be read.
+// A locale the system does not know counts as the C locale: "." and no thousands separator.
 // Implemented once per platform.
 TFormatSettings ReadSystemFormatSettings();
 

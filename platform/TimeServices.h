@@ -12,7 +12,8 @@ namespace plat {
 // Ticks per second of the high-resolution counter; false when the system has none.
 bool QueryPerformanceFrequency(std::int64_t& frequency);
 
-// The current count of the high-resolution counter. The result is true on success.
+// The current count of the high-resolution counter. The result is true on success; after a
+// failure `count` is 0 and the failure has been reported on standard error.
 bool QueryPerformanceCounter(std::int64_t& count);
 
 // Milliseconds since some fixed point, as a 32-bit count that wraps after about 49.7 days.

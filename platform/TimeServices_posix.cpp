@@ -1,20 +1,47 @@
+#include "platform/TimeServices_posix.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/TimeServices.h"
 
 namespace plat {
 
+namespace detail {
+int (*ClockGetTime)(clockid_t clock, timespec* now) = ::clock_gettime;
+}  // namespace detail
+
 namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
+// Every failed clock call ends here. A reading that failed is never passed on as a time: the
+// caller gets 0, and standard error says once which call failed and why, so that a wrong time
+// is not taken for a measured one. Once is enough: a broken clock fails every read after.
+void DiagnoseClockFailure(const char* call, int error) {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) {
+    std::fprintf(stderr, "%s: %s failed: %s; times measured from now on are not valid\n",
+                 program_invocation_short_name, call, std::strerror(error));
+  }
+}
+
 bool ReadMonotonic(timespec& now) {
-  return clock_gettime(CLOCK_MONOTONIC, &now) == 0;
+  if (detail::ClockGetTime(CLOCK_MONOTONIC, &now) == 0) {
+    return true;
+  }
+  DiagnoseClockFailure("clock_gettime(CLOCK_MONOTONIC)", errno);
+  now = timespec{};
+  return false;
 }
 
 }  // namespace
 
+// The monotonic clock counts nanoseconds. A system without one has no high-resolution counter;
+// the caller reports that, so the probe's failure is not diagnosed twice.
 bool QueryPerformanceFrequency(std::int64_t& frequency) {
   timespec probe;
   if (!ReadMonotonic(probe)) {
@@ -28,6 +55,7 @@ bool QueryPerformanceFrequency(std::int64_t& frequency) {
 bool QueryPerformanceCounter(std::int64_t& count) {
   timespec now;
   if (!ReadMonotonic(now)) {
+    count = 0;
     return false;
   }
   count = static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
@@ -36,7 +64,7 @@ bool QueryPerformanceCounter(std::int64_t& count) {
 
 std::uint32_t GetTickCount() {
   timespec now;
-  ReadMonotonic(now);
+  ReadMonotonic(now);  // 0 after a failure, which has been reported
   const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                   static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
   return static_cast<std::uint32_t>(ms);  // wraps like the Windows tick count

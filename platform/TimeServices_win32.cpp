@@ -14,6 +14,7 @@ bool QueryPerformanceFrequency(std::int64_t& frequency) {
 bool QueryPerformanceCounter(std::int64_t& count) {
   LARGE_INTEGER value;
   if (::QueryPerformanceCounter(&value) == 0) {
+    count = 0;  // never a stale or uninitialised reading
     return false;
   }
   count = value.QuadPart;

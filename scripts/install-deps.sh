@@ -12,6 +12,7 @@ packages=(
   locales                             # locale sources for the number-format tests
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
+  xvfb xdotool                        # the window losing a real X server, in the tests
 )
 
 if [ "$#" -gt 0 ]; then

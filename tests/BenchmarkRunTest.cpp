@@ -228,6 +228,8 @@ TEST_F(BenchmarkRunTest, InvalidSettingsStartNoTest) {
       {"0", true, true, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
       {"-3", true, false, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
       {"2", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
+      {"0", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
+      {"-1", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
       {"1073741824", true, true, "The number of iterations must be at most 1073741823.",
        QMessageBox::NoIcon},
   };

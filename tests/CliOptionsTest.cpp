@@ -106,7 +106,7 @@ TEST(CliOptionsTest, ParsesEveryFormAndRefusesWhatTheWindowRefuses) {
       {{"-n", "abc", "-w", "pi"}, {}, "'abc' is not a valid integer value."},
       {{"-n", "4 6"}, {}, "'4 6' is not a valid integer value."},
       {{"-w", "", "-i", "abc"}, {}, "'abc' is not a valid integer value."},
-      {{"-w", "", "-i", "0"}, {}, "The number of iterations must be at least 1."},
+      {{"-w", "", "-i", "0"}, {}, "You need to select at least one thread."},
       {{"-w", "", "-i", "1073741824"}, {}, "You need to select at least one thread."},
       {{"-n", "abc", "-i", "1073741824"},
        {},

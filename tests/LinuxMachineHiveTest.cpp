@@ -95,6 +95,53 @@ const char* const kAmdCpuInfo =
     "cpu MHz\t\t: 4890.000\n"
     "bogomips\t: 6800.12\n";
 
+// /proc/cpuinfo of an arm64 cloud machine (Neoverse-N1) and of a Cortex-A72 board: no "model
+// name", no "vendor_id" and no "cpu MHz", as the arm64 kernel writes it.
+const char* const kNeoverseN1CpuInfo =
+    "processor\t: 0\n"
+    "BogoMIPS\t: 243.75\n"
+    "Features\t: fp asimd evtstrm aes pmull sha1 sha2 crc32 atomics fphp asimdhp cpuid "
+    "asimdrdm lrcpc dcpop asimddp ssbs\n"
+    "CPU implementer\t: 0x41\n"
+    "CPU architecture: 8\n"
+    "CPU variant\t: 0x3\n"
+    "CPU part\t: 0xd0c\n"
+    "CPU revision\t: 1\n"
+    "\n"
+    "processor\t: 1\n"
+    "BogoMIPS\t: 243.75\n"
+    "Features\t: fp asimd evtstrm aes pmull sha1 sha2 crc32 atomics fphp asimdhp cpuid "
+    "asimdrdm lrcpc dcpop asimddp ssbs\n"
+    "CPU implementer\t: 0x41\n"
+    "CPU architecture: 8\n"
+    "CPU variant\t: 0x3\n"
+    "CPU part\t: 0xd0c\n"
+    "CPU revision\t: 1\n"
+    "\n";
+
+const char* const kCortexA72CpuInfo =
+    "processor\t: 0\n"
+    "BogoMIPS\t: 108.00\n"
+    "Features\t: fp asimd evtstrm crc32 cpuid\n"
+    "CPU implementer\t: 0x41\n"
+    "CPU architecture: 8\n"
+    "CPU variant\t: 0x0\n"
+    "CPU part\t: 0xd08\n"
+    "CPU revision\t: 3\n"
+    "\n"
+    "processor\t: 1\n"
+    "BogoMIPS\t: 108.00\n"
+    "Features\t: fp asimd evtstrm crc32 cpuid\n"
+    "CPU implementer\t: 0x41\n"
+    "CPU architecture: 8\n"
+    "CPU variant\t: 0x0\n"
+    "CPU part\t: 0xd08\n"
+    "CPU revision\t: 3\n"
+    "\n"
+    "Hardware\t: BCM2835\n"
+    "Revision\t: c03111\n"
+    "Model\t\t: Raspberry Pi 4 Model B Rev 1.1\n";
+
 TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
   struct Case {
     const char* what;
@@ -112,42 +159,54 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
       "cache size\t: 46080 KB\n";
   const Case cases[] = {
       {"Intel, intel_pstate base frequency",
-       {kIntelCpuInfo, "", "", "2100000\n", std::nullopt},
+       {kIntelCpuInfo, "", "", "2100000\n", std::nullopt, std::nullopt},
        {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
         "Intel64 Family 6 Model 85 Stepping 4", 2100}},
       {"AMD, amd-pstate nominal frequency",
-       {kAmdCpuInfo, "", "", std::nullopt, "3400000\n"},
+       {kAmdCpuInfo, "", "", std::nullopt, "3400000\n", std::nullopt},
        {"AMD Ryzen 9 5950X 16-Core Processor", "AuthenticAMD",
         "AMD64 Family 25 Model 33 Stepping 2", 3400}},
       {"base frequency first, kHz rounded",
-       {kAmdCpuInfo, "", "", "2099500", "3400000"},
+       {kAmdCpuInfo, "", "", "2099500", "3400000", std::nullopt},
        {"AMD Ryzen 9 5950X 16-Core Processor", "AuthenticAMD",
         "AMD64 Family 25 Model 33 Stepping 2", 2100}},
       {"virtual machine: no cpufreq, cpu MHz rounded half up, leading blanks kept",
-       {vmCpuInfo, "", "", std::nullopt, std::nullopt},
+       {vmCpuInfo, "", "", std::nullopt, std::nullopt, std::nullopt},
        {"    Intel(R) Xeon(R) CPU E5-2686 v4 @ 2.30GHz", "GenuineIntel",
         "Intel64 Family 6 Model 79 Stepping 1", 2301}},
       {"unreadable cpufreq readings fall through to cpu MHz",
-       {kIntelCpuInfo, "", "", "", "n/a"},
+       {kIntelCpuInfo, "", "", "", "n/a", "0"},
        {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
         "Intel64 Family 6 Model 85 Stepping 4", 3400}},
       {"no name and no clock in the first block; the second one does not count",
        {"vendor_id\t: HygonGenuine\ncpu family\t: 24\nmodel\t\t: 0\nstepping\t: 1\n\n"
         "model name\t: Second processor\ncpu MHz\t\t: 1000.000\n",
-        "", "", std::nullopt, std::nullopt},
-       {std::nullopt, "HygonGenuine", "AMD64 Family 24 Model 0 Stepping 1", std::nullopt}},
-      {"aarch64",
-       {"processor\t: 0\nBogoMIPS\t: 50.00\nCPU implementer\t: 0x41\nCPU architecture: 8\n"
-        "CPU variant\t: 0x3\nCPU part\t: 0xd0c\nCPU revision\t: 1\n",
-        "", "", std::nullopt, std::nullopt},
+        "", "", std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, "HygonGenuine", "AMD64 Family 24 Model 0 Stepping 1", 0}},
+      {"aarch64 Neoverse-N1 cloud machine: no clock anywhere gives 0, not an absent value",
+       {kNeoverseN1CpuInfo, "", "", std::nullopt, std::nullopt, std::nullopt},
        {std::nullopt, std::nullopt,
-        "ARM Implementer 0x41 Architecture 8 Part 0xd0c Variant 0x3 Revision 1", std::nullopt}},
+        "ARM Implementer 0x41 Architecture 8 Part 0xd0c Variant 0x3 Revision 1", 0}},
+      {"aarch64 Cortex-A72 board: the clock from cpuinfo_max_freq",
+       {kCortexA72CpuInfo, "", "", std::nullopt, std::nullopt, "1500000\n"},
+       {std::nullopt, std::nullopt,
+        "ARM Implementer 0x41 Architecture 8 Part 0xd08 Variant 0x0 Revision 3", 1500}},
+      {"cpuinfo_max_freq after the nominal figures, before cpu MHz",
+       {kIntelCpuInfo, "", "", std::nullopt, "3400000", "4900000"},
+       {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 85 Stepping 4", 3400}},
+      {"cpuinfo_max_freq before cpu MHz",
+       {kIntelCpuInfo, "", "", std::nullopt, std::nullopt, "3700000"},
+       {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 85 Stepping 4", 3700}},
       {"stepping not a number",
        {"vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
         "stepping\t: unknown\n",
-        "", "", std::nullopt, std::nullopt},
-       {std::nullopt, "GenuineIntel", std::nullopt, std::nullopt}},
-      {"no cpuinfo", {"", "", "", std::nullopt, std::nullopt}, {}},
+        "", "", std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, "GenuineIntel", std::nullopt, 0}},
+      {"no cpuinfo",
+       {"", "", "", std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, std::nullopt, std::nullopt, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,9 +215,9 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
 }
 
 TEST(LinuxMachineHiveTest, CpuMhzIsRoundedToNearestAndMustBeAPositiveNumber) {
-  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-      {"2394.567", 2395}, {"2394.499", 2394},      {"2394.5", 2395},
-      {"2394", 2394},     {"0.000", std::nullopt}, {"2,394", std::nullopt},
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"2394.567", 2395}, {"2394.499", 2394}, {"2394.5", 2395},
+      {"2394", 2394},     {"0.000", 0},       {"2,394", 0},
   };
   for (const auto& [text, mhz] : cases) {
     SCOPED_TRACE(text);
@@ -206,12 +265,12 @@ TEST(LinuxMachineHiveTest, OsReleaseValuesAreUnquotedLikeShellWords) {
   }
 }
 
-TEST(LinuxMachineHiveTest, NothingKnownLeavesBothKeysEmpty) {
+TEST(LinuxMachineHiveTest, NothingKnownLeavesBothKeysEmptyButForAZeroClock) {
   TMemoryRegistry hive = plat::BuildLinuxMachineHive({});
   for (const char* name : {"ProductName", "CurrentVersion", "CurrentBuildNumber"}) {
     EXPECT_EQ(Value(hive, plat::kCurrentVersionKey, name), std::nullopt) << name;
   }
-  EXPECT_EQ(Value(hive, plat::kCentralProcessorKey, "~Mhz"), std::nullopt);
+  EXPECT_EQ(ProcessorKey({}).mhz, 0);
 }
 
 TEST(LinuxMachineHiveTest, TheMachineHiveHoldsBothKeysAndThisKernel) {

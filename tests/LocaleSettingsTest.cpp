@@ -146,9 +146,18 @@ TEST_F(LocaleSettingsTest, BuiltInLocalesHaveNoThousandsSeparator) {
   }
 }
 
-TEST_F(LocaleSettingsTest, UnknownLocaleFallsBackToPointAndComma) {
-  UserLocale user("xx_NOWHERE.UTF-8", Dir());
-  ExpectSeparators(ReadSystemFormatSettings(), ".", ",");
+// A locale the system lacks leaves a C program in the C locale: no thousands separator.
+TEST_F(LocaleSettingsTest, UnknownLocaleBehavesAsTheCLocale) {
+  for (const char* locale : {"xx_NOWHERE.UTF-8", "bogus"}) {
+    SCOPED_TRACE(locale);
+    UserLocale user(locale, Dir());
+    ExpectSeparators(ReadSystemFormatSettings(), ".", "");
+  }
+  // Named by LANG alone, with nothing more specific set.
+  ScopedEnv all("LC_ALL", nullptr), numeric("LC_NUMERIC", nullptr), path("LOCPATH", nullptr);
+  ScopedEnv lang("LANG", "xx_YY.UTF-8");
+  ExpectSeparators(ReadSystemFormatSettings(), ".", "");
+  EXPECT_EQ(plat::Format("%n", {1234567.5L}, ReadSystemFormatSettings()), "1234567.50");
 }
 
 TEST_F(LocaleSettingsTest, German) {

@@ -269,6 +269,15 @@ TEST_F(MainWindowTest, AnErrorInAnEventHandlerIsReportedAndTheWindowGoesOn) {
   EXPECT_EQ(answerer.Boxes().size(), 2u);
 }
 
+TEST_F(MainWindowTest, TheErrorReportShowsAMessageWithANulByteWhole) {
+  CreateWindow();
+  frmThreads->StartBtn->OnClick = [](plat::TObject*) { plat::StrToInt(std::string("4\0 2", 4)); };
+  Find<QPushButton>("StartBtn")->click();
+  ASSERT_EQ(answerer.Boxes().size(), 1u);
+  const char shown[] = "'4\0 2' is not a valid integer value.";
+  EXPECT_EQ(answerer.Boxes()[0].text, QString::fromUtf8(shown, sizeof shown - 1));
+}
+
 TEST_F(MainWindowTest, ShowMessageIsTitledWithTheApplicationAndHasNoIcon) {
   CreateWindow();
   plat::ShowMessage("You need to select at least one thread.");

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "common/StopWatch.h"
+#ifndef _WIN32
+#include "platform/TimeServices_posix.h"
+#endif
 
 namespace {
 
@@ -274,5 +279,38 @@ TEST(SystemStopWatchTest, RealClocksMoveForward) {
   EXPECT_GE(second, first);
   EXPECT_GE(w.Stop(), second);
 }
+
+#ifndef _WIN32
+// A clock call that fails, after writing rubbish where the reading goes.
+int FailingClock(clockid_t, timespec* now) {
+  now->tv_sec = 12345;
+  now->tv_nsec = 678;
+  errno = EINVAL;
+  return -1;
+}
+
+TEST(TimeServicesTest, AFailedClockReadGivesZeroAndSaysSoOnce) {
+  const auto realClock = plat::detail::ClockGetTime;
+  plat::detail::ClockGetTime = FailingClock;
+  testing::internal::CaptureStderr();
+  std::int64_t count = 42;
+  const bool read = plat::QueryPerformanceCounter(count);
+  const std::uint32_t ticks = plat::GetTickCount();
+  const std::string said = testing::internal::GetCapturedStderr();
+  plat::detail::ClockGetTime = realClock;
+
+  EXPECT_FALSE(read);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ticks, 0u);
+  EXPECT_NE(said.find(": clock_gettime(CLOCK_MONOTONIC) failed: Invalid argument;"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  // The real clock works again.
+  EXPECT_TRUE(plat::QueryPerformanceCounter(count));
+  EXPECT_GT(count, 0);
+}
+#endif
 
 }  // namespace

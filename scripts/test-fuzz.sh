@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in fuzz/ with Clang and runs each one for a bounded time,
+# starting from its seed corpus in fuzz/corpus/<target>/. A crash, a sanitizer report or a
+# broken property fails the run; the input that did it is left in build/fuzz/ to be turned
+# into a unit test. TANDREL_FUZZ_SECONDS sets the time per target (default 45).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+bash scripts/install-deps.sh clang libclang-rt-14-dev
+seconds=${TANDREL_FUZZ_SECONDS:-45}
+dir=build/fuzz
+targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts)
+
+echo "==== $dir"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTANDREL_BUILD_FUZZERS=ON -DTANDREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+
+failed=0
+for target in "${targets[@]}"; do
+  # New inputs go to a scratch directory: the corpus in the tree is only read.
+  scratch=$(mktemp -d)
+  log="$dir/$target.log"
+  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$dir/$target-" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
+    echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)"
+  else
+    echo "$target: FAILED (log: $log)"
+    tail -40 "$log"
+    failed=1
+  fi
+  rm -rf "$scratch"
+done
+exit "$failed"
