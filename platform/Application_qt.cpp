@@ -98,6 +98,9 @@ void TApplication::Initialize() {
   }
   QApplication::setFont(WindowFont());
   QApplication::setWindowIcon(ApplicationIcon());
+  // The name of the installed menu entry: a Wayland shell matches the window to the entry,
+  // and so to its name and icon, by this alone.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TANDREL_APP_ID));
   static LocaleWatcher localeWatcher;
   qApp->installEventFilter(&localeWatcher);
   RefreshFormatSettings();

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins        # the window (Qt 6 Widgets) and its offscreen platform
+  qt6-svg-dev                         # renders the program's icon from its SVG
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   fonts-wine fonts-liberation2        # the window's 8-point sans-serif face and its fall-back
   locales                             # locale sources for the number-format tests
