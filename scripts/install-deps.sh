@@ -13,6 +13,9 @@ packages=(
   locales                             # locale sources for the number-format tests
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
+  help2man bash-completion            # the console runner's man page and its tests' completion
+  desktop-file-utils appstream file   # check the installed menu entry, metainfo and icons
+  dpkg-dev                            # the Debian package's dependencies (dpkg-shlibdeps)
 )
 
 if [ "$#" -gt 0 ]; then
