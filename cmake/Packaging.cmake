@@ -5,11 +5,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tandrel Threads Benchmark developers")
 set(CPACK_PACKAGE_CONTACT "The Tandrel Threads Benchmark developers <tandrel-threads@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CPU benchmark timing two workloads on threads of their own")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A small CPU benchmark: a naive recursive Fibonacci and a spigot computation of 15,000 digits\n"
-  "of Pi run at the same time, each on a thread of its own, and are scored against a\n"
-  "reference machine. The package holds the window program tandrel-threads, with its menu\n"
-  "entry, and the console runner tandrel-bench-cli for servers, scripts and CI.")
+# One string: a list would reach the control file with ";" between its lines.
+set(CPACK_PACKAGE_DESCRIPTION "\
+A small CPU benchmark: a naive recursive Fibonacci and a spigot computation of\n\
+15,000 digits of Pi run at the same time, each on a thread of its own, and are\n\
+scored against a reference machine. The package holds the window program\n\
+tandrel-threads, with its menu entry, and the console runner tandrel-bench-cli\n\
+for servers, scripts and CI.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
