@@ -5,7 +5,8 @@
 #               sizes their folders promise, the menu entry starts an installed program and
 #               names the installed icon, and the metainfo names the menu entry;
 #   validate  - desktop-file-validate and appstreamcli accept the menu entry and the metainfo;
-#   man       - the man page renders without warnings and shows every option --help lists.
+#   man       - the man pages render without warnings, the console runner's shows every
+#               option its --help lists.
 set -euo pipefail
 
 check=$1
@@ -50,9 +51,11 @@ case $check in
     appstreamcli validate --no-net --explain "$metainfo"
     ;;
   man)
+    for page in "$prefix"/share/man/man1/*.1.gz; do
+      warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+      [ -z "$warnings" ] || fail "man reports on $page: $warnings"
+    done
     page=$prefix/share/man/man1/tandrel-bench-cli.1.gz
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man reports: $warnings"
     text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
     options=$("$prefix/bin/tandrel-bench-cli" --help | grep -oE '^ +(-[A-Za-z0-9], )?--[a-z0-9-]+' |
       grep -oE -- '--[a-z0-9-]+')
