@@ -62,7 +62,6 @@ class TConsoleRun {
   TRunRecord record_;
   std::vector<std::string> lines_;
   bool started_ = false;
-  int reportsBeforeRun_ = 0;
 };
 
 // The whole console program after its options were read: runs the test to its end or to an
