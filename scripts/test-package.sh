@@ -28,7 +28,7 @@ echo "==== $deb"
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
-[ "$version" = 0.11 ] || fail "package version $version, expected 0.11"
+[[ $version =~ ^[0-9]+\.[0-9]+ ]] || fail "package version '$version'"
 # Read from the binaries by dpkg-shlibdeps: the C library, and Qt for the window.
 for library in libc6 libstdc++6 libqt6widgets6 libqt6svg6; do
   [[ $depends == *"$library "* || $depends == *"$library," ]] ||
@@ -48,8 +48,9 @@ trap remove EXIT
 
 [ "$(command -v tandrel-bench-cli)" = /usr/bin/tandrel-bench-cli ] ||
   fail "tandrel-bench-cli is not on the PATH from /usr/bin"
-/usr/bin/tandrel-bench-cli --version | grep -qx "tandrel-bench-cli v0.11" ||
-  fail "--version says: $(/usr/bin/tandrel-bench-cli --version)"
+# The package's version comes from the build, the program's from its source: they must agree.
+/usr/bin/tandrel-bench-cli --version | grep -qx "tandrel-bench-cli v$version" ||
+  fail "--version says '$(/usr/bin/tandrel-bench-cli --version)', the package $version"
 output=$(/usr/bin/tandrel-bench-cli -w fib -n 20)
 grep -q '^Fib(20) thread time (s), ' <<<"$output" || fail "no Fib(20) result line in: $output"
 for file in /usr/bin/tandrel-threads /usr/share/applications/org.tandrel.ThreadsBenchmark.desktop \
