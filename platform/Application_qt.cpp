@@ -143,6 +143,9 @@ void TApplication::Initialize() {
   }
   QApplication::setFont(WindowFont());
   QApplication::setWindowIcon(ApplicationIcon());
+  // The name of the installed menu entry: a Wayland shell matches the window to the entry,
+  // and so to its name and icon, by this alone.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TANDREL_APP_ID));
   // Owned by the application object, for the same reason as the window: no static QObject.
   static LocaleWatcher* localeWatcher = new LocaleWatcher(qApp);
   qApp->installEventFilter(localeWatcher);

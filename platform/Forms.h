@@ -94,7 +94,9 @@ class TMemoLines {
   void Add(const std::string& line);
 
  private:
-  TMemo& memo_;
+  // The window backend writes into the memo's widget; the console backend sends every line
+  // to its sink and never reads the memo.
+  [[maybe_unused]] TMemo& memo_;
 };
 
 // A multi-line edit box: word-wrapped, vertical scroll bar, Enter starts a new line.

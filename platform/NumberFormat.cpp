@@ -119,7 +119,9 @@ std::string FixedText(const DecimalDigits& number, int decimals, const TFormatSe
     integer += DigitAt(number, i);
   }
   if (integer.empty()) {
-    integer = "0";
+    // push_back, not assignment: GCC 12 at -O3 sees a possible overlap in the inlined
+    // assignment from a literal here and warns (-Wrestrict) where none can occur.
+    integer.push_back('0');
   }
   std::string text = number.negative ? "-" : "";
   text += GroupThousands(integer, settings.ThousandSeparator);

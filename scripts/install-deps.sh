@@ -7,12 +7,16 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins        # the window (Qt 6 Widgets) and its offscreen platform
+  qt6-svg-dev                         # renders the program's icon from its SVG
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   fonts-wine fonts-liberation2        # the window's 8-point sans-serif face and its fall-back
   locales                             # locale sources for the number-format tests
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
   xvfb xdotool                        # the window losing a real X server, in the tests
+  help2man bash-completion            # the console runner's man page and its tests' completion
+  desktop-file-utils appstream file   # check the installed menu entry, metainfo and icons
+  dpkg-dev                            # the Debian package's dependencies (dpkg-shlibdeps)
 )
 
 if [ "$#" -gt 0 ]; then

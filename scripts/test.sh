@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite three times: an
-# optimised build, AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer.
+# Installs what is missing, then builds and runs the whole test suite four times:
+# AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer, GCC at -O3 and Clang; warnings
+# are errors in each. The GCC build is then packed, installed, run and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,9 +25,25 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address
-run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread
-# The plain build also compiles the benchmarks, so that they keep building.
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_BENCHMARKS=ON
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  "$@"
+  echo "==== $name: $((SECONDS - start)) s"
+}
+
+stage asan run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address \
+  -DTANDREL_ENABLE_WERROR=ON
+stage tsan run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread \
+  -DTANDREL_ENABLE_WERROR=ON
+# GCC's -O3 finds warnings the other levels miss. This build also compiles the benchmarks, so
+# that they keep building, and is the one that becomes the Debian package.
+stage gcc-release run_suite build/gcc-release -DCMAKE_BUILD_TYPE=Release \
+  -DTANDREL_BUILD_BENCHMARKS=ON -DTANDREL_ENABLE_WERROR=ON
+stage package bash scripts/test-package.sh build/gcc-release
+bash scripts/install-deps.sh clang
+stage clang run_suite build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DTANDREL_ENABLE_WERROR=ON
 # libFuzzer targets, each for a bounded time from the seed corpus in the tree.
-bash scripts/test-fuzz.sh
+stage fuzz bash scripts/test-fuzz.sh
