@@ -1,0 +1,3 @@
+# Placeholder replaced below
+function(tandrel_windows_resources target description)
+endfunction()
