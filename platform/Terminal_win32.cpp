@@ -1,14 +1,14 @@
-#include <io.h>
 #include <windows.h>
-
-#include <cstdio>
 
 #include "platform/Terminal.h"
 
 namespace plat {
 
 bool StandardErrorIsTerminal() {
-  return _isatty(_fileno(stderr)) != 0;
+  // A console answers GetConsoleMode; a file, a pipe or NUL does not. (_isatty would call the
+  // NUL device a terminal, being true for every character device.)
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 int StandardErrorColumns() {
@@ -19,7 +19,7 @@ int StandardErrorColumns() {
   return 0;
 }
 
-// The Windows console takes the line's control sequences whatever TERM says.
+// A Windows console draws the live line (a carriage return and blanks) whatever TERM says.
 bool TerminalIsDumb() {
   return false;
 }

@@ -47,3 +47,5 @@ stage clang run_suite build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILE
   -DTANDREL_ENABLE_WERROR=ON
 # libFuzzer targets, each for a bounded time from the seed corpus in the tree.
 stage fuzz bash scripts/test-fuzz.sh
+# The Windows build, cross-compiled and tested under Wine.
+stage windows bash scripts/test-windows.sh

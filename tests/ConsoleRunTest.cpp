@@ -171,7 +171,7 @@ TEST_F(ConsoleRunTest, AnInterruptionEndsTheTestWithoutScoresForUnfinishedWorker
   fake_time::Current().counter += 50'000'000'000;
   launcher.Finish('F');  // one worker done, the Pi worker still running
 
-  std::raise(SIGINT);
+  plat::RequestInterrupt(SIGINT);
   EXPECT_FALSE(run->Tick());
   EXPECT_EQ(run->Finish(), 130);
   EXPECT_EQ(TestLines(*run), (Lines{"**** Test Starts ****", "Test, Score, Time(s)",
@@ -292,6 +292,25 @@ TEST(LiveDisplayTest, ShowsTheIterationEachWorkersSecondsAndDoneMarks) {
   // A narrow terminal: the line stays off the last column, so it never wraps.
   EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, 11.53L, 30), "Iteration 2 of 3  Pi(15000) 1");
   EXPECT_EQ(TLiveDisplay::Text(2, 3, {}, 11.53L, 80), "Iteration 2 of 3");
+}
+
+TEST(LiveDisplayTest, ARedrawBlanksWhatTheOldLineHadBeyondTheNewOne) {
+  const struct {
+    const char* text;
+    std::size_t previousWidth;
+    const char* written;
+  } cases[] = {
+      {"Iteration 1 of 3", 0, "\rIteration 1 of 3"},
+      {"Iteration 1 of 3", 16, "\rIteration 1 of 3"},
+      {"Iteration 1 of 3", 20, "\rIteration 1 of 3    "},
+      {"", 5, "\r     "},  // clearing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string written = TLiveDisplay::Overwrite(c.text, c.previousWidth);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no terminal escape sequences";
+  }
 }
 
 }  // namespace
