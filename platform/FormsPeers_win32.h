@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,10 @@ struct TControl::Peer {
 struct TForm::Peer {
   TForm* form = nullptr;
   HWND hwnd = nullptr;
-  std::vector<std::pair<int, HWND>> tabStops;     // tab order, control
-  std::vector<HWND> backdrops;                    // panels, drawn behind the other controls
-  std::vector<std::pair<int, TButton*>> buttons;  // control id, button
+  std::vector<std::pair<std::string, HWND>> named;  // every control, by its name
+  std::vector<std::pair<int, HWND>> tabStops;       // tab order, control
+  std::vector<HWND> backdrops;                      // panels, drawn behind the other controls
+  std::vector<std::pair<int, TButton*>> buttons;    // control id, button
   int nextId = 100;  // below 100 lie IDOK, IDCANCEL and the other dialog commands
   int defaultId = 0;
   HWND focusWhenInactive = nullptr;
@@ -36,6 +38,10 @@ const wchar_t* FormWindowClass();
 
 // Whether `hwnd` is a form's top-level window.
 bool IsFormWindow(HWND hwnd);
+
+// The window of the form's control named `name` (as the program names it), or null. Tests and
+// accessibility tools find controls this way.
+HWND FindControl(const TForm& form, const std::string& name);
 
 // The top-level window of the main form, or null.
 HWND MainWindowHandle();

@@ -203,6 +203,7 @@ HWND CreateChild(TForm& owner, const TControlDesc& desc, const wchar_t* classNam
     RaiseCreationError();
   }
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  form.named.push_back({desc.Name, hwnd});
   if (desc.TabOrder >= 0) {
     form.tabStops.push_back({desc.TabOrder, hwnd});
   }
@@ -233,6 +234,15 @@ bool IsFormWindow(HWND hwnd) {
   wchar_t className[32] = L"";
   GetClassNameW(hwnd, className, 32);
   return std::wcscmp(className, kFormClass) == 0 && PeerOf(hwnd) != nullptr;
+}
+
+HWND FindControl(const TForm& form, const std::string& name) {
+  for (const auto& [controlName, hwnd] : form.peer().named) {
+    if (controlName == name) {
+      return hwnd;
+    }
+  }
+  return nullptr;
 }
 
 HWND MainWindowHandle() {
