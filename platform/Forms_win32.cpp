@@ -25,15 +25,14 @@ const wchar_t kPanelClass[] = L"TandrelPanel";
 // The edit control's own procedure, under the memo's.
 WNDPROC editProc = nullptr;
 
-// The memo keeps Enter (a new line) but gives up Tab and Esc to the dialog manager. A
-// multi-line edit wants every key by default: Tab would then stay inside it, and Esc in a
-// multi-line edit inside a dialog posts WM_CLOSE to its parent, closing the whole window.
+// The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
+// A multi-line edit wants every key by default, and Esc in a multi-line edit inside a dialog
+// posts WM_CLOSE to its parent, which would close the whole window.
 LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) {
     LRESULT code = CallWindowProcW(editProc, hwnd, message, wParam, lParam);
     const MSG* key = reinterpret_cast<const MSG*>(lParam);
-    if (key != nullptr && key->message == WM_KEYDOWN &&
-        (key->wParam == VK_TAB || key->wParam == VK_ESCAPE)) {
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE) {
       code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
     }
     return code;
@@ -348,16 +347,21 @@ void TMemoLines::Add(const std::string& line) {
   if (length > 0 || peer.holdsEmptyFirstLine) {
     text.insert(0, L"\r\n");
   }
-  // Appended at the end without disturbing what the user has selected.
+  // Appended at the end. A caret at the end follows the new line; a selection the user made
+  // elsewhere stays as it was, and only the view moves to the new line.
   DWORD selStart = 0;
   DWORD selEnd = 0;
   SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                reinterpret_cast<LPARAM>(&selEnd));
   SendMessageW(hwnd, EM_SETSEL, length, length);
   SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageW(hwnd, EM_SETSEL, selStart, selEnd);
   peer.holdsEmptyFirstLine = GetWindowTextLengthW(hwnd) == 0;
-  SendMessageW(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  if (selStart == static_cast<DWORD>(length) && selEnd == selStart) {
+    SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
+  } else {
+    SendMessageW(hwnd, EM_SETSEL, selStart, selEnd);
+    SendMessageW(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  }
 }
 
 TLabel::TLabel(TForm& owner, const TControlDesc& desc)

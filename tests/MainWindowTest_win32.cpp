@@ -242,6 +242,15 @@ TEST_F(NativeWindowTest, ResultsAreaKeepsItsScrollBarWrapsAndFollowsNewLines) {
   for (int i = 0; i < 40; ++i) {
     frmThreads->memoResults->Lines->Add("line " + std::to_string(i));
   }
+  // A selection of the user's survives a new line, and the view still follows the end.
+  SendMessageW(memo, EM_SETSEL, 0, 5);
+  frmThreads->memoResults->Lines->Add("line 40");
+  DWORD selStart = 0;
+  DWORD selEnd = 0;
+  SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+               reinterpret_cast<LPARAM>(&selEnd));
+  EXPECT_EQ(selStart, 0u);
+  EXPECT_EQ(selEnd, 5u);
   ASSERT_TRUE(GetScrollBarInfo(memo, OBJID_VSCROLL, &bar));
   EXPECT_EQ(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u);
   // The last line is in view.
@@ -253,7 +262,7 @@ TEST_F(NativeWindowTest, ResultsAreaKeepsItsScrollBarWrapsAndFollowsNewLines) {
       SendMessageW(memo, EM_POSFROMCHAR, SendMessageW(memo, EM_LINEINDEX, lineCount - 1, 0), 0);
   EXPECT_GT(firstVisible, 0);
   EXPECT_LT(static_cast<short>(HIWORD(lastCharPos)), client.bottom);
-  EXPECT_EQ(window->ResultLines().back(), "line 39");
+  EXPECT_EQ(window->ResultLines().back(), "line 40");
 }
 
 TEST_F(NativeWindowTest, LinesAddAppendsWholeLinesIncludingAnEmptyFirstOne) {
