@@ -27,10 +27,11 @@ WNDPROC editProc = nullptr;
 
 // The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
 // A multi-line edit wants every key by default, and Esc in a multi-line edit inside a dialog
-// posts WM_CLOSE to its parent, which would close the whole window.
+// posts WM_CLOSE to its parent, which would close the whole window. Nor is its text selected
+// when Tab reaches it, as an edit's is: the next key typed would replace every result.
 LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) {
-    LRESULT code = CallWindowProcW(editProc, hwnd, message, wParam, lParam);
+    LRESULT code = CallWindowProcW(editProc, hwnd, message, wParam, lParam) & ~DLGC_HASSETSEL;
     const MSG* key = reinterpret_cast<const MSG*>(lParam);
     if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE) {
       code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);

@@ -190,6 +190,21 @@ TEST_F(NativeWindowTest, TabAndShiftTabVisitTheControlsInTabOrder) {
     window->PressKey(order[i].c_str(), TKey::Tab);
     EXPECT_EQ(window->Focused(), next) << "Tab from " << order[i];
   }
+  // Tab selects an edit box's text, ready to be typed over, but never the results: one key
+  // would replace them all.
+  auto selection = [](const char* name) {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(ControlHandle(name), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return std::make_pair(start, end);
+  };
+  window->PressKey("StartBtn", TKey::Tab);
+  EXPECT_EQ(selection("edCount"), std::make_pair(DWORD{0}, DWORD{1}));
+  window->PressKey("edN", TKey::Tab);
+  const auto memoSelection = selection("memoResults");
+  EXPECT_EQ(memoSelection.first, memoSelection.second);
+
   for (std::size_t i = 0; i < order.size(); ++i) {
     const std::string& previous = order[(i + order.size() - 1) % order.size()];
     window->PressKey(order[i].c_str(), TKey::ShiftTab);
