@@ -1,5 +1,6 @@
 #include "cli/LiveDisplay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/SysUtils.h"
@@ -21,22 +22,33 @@ std::string TLiveDisplay::Text(int iteration, int iterations,
   return text;
 }
 
+std::string TLiveDisplay::Overwrite(const std::string& text, std::size_t previousWidth) {
+  std::string line = "\r" + text;
+  if (previousWidth > text.size()) {
+    line.append(previousWidth - text.size(), ' ');
+  }
+  return line;
+}
+
+void TLiveDisplay::Write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
                         std::chrono::steady_clock::time_point now) {
   if (!enabled_) {
     return;
   }
-  // Back to the line's start and clear it: the line is redrawn in place.
-  const std::string text = "\r\x1b[2K" + Text(iteration, iterations, workers, now);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-  drawn_ = true;
+  // The line is redrawn in place.
+  const std::string text = Text(iteration, iterations, workers, now);
+  Write(Overwrite(text, width_));
+  width_ = std::max(text.size(), std::size_t{1});
 }
 
 void TLiveDisplay::Clear() {
-  if (enabled_ && drawn_) {
-    std::fputs("\r\x1b[2K", stderr);
-    std::fflush(stderr);
-    drawn_ = false;
+  if (enabled_ && width_ > 0) {
+    Write(Overwrite("", width_) + "\r");
+    width_ = 0;
   }
 }

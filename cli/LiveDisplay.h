@@ -27,7 +27,15 @@ class TLiveDisplay {
   static std::string Text(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
                           std::chrono::steady_clock::time_point now);
 
+  // What is written to draw `text` over a line that held `previousWidth` characters: back to
+  // the line's start, the text, and blanks over what is left of the old line. Carriage return
+  // and blanks only: every console draws them, while Windows consoles without virtual-terminal
+  // support would print an erase-line sequence as text.
+  static std::string Overwrite(const std::string& text, std::size_t previousWidth);
+
  private:
+  void Write(const std::string& text);
+
   bool enabled_;
-  bool drawn_ = false;
+  std::size_t width_ = 0;  // characters of the line on screen, 0 when none is drawn
 };

@@ -49,6 +49,9 @@ TApplication* Application = &theApplication;
 
 void TApplication::Initialize() {
   RefreshFormatSettings();
+  // A completion handler's error is reported like any other handler's.
+  SetMainThreadDispatch(
+      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
   SetWakeMainThread([] {
     Wakeup& wakeup = TheWakeup();
     {

@@ -103,6 +103,9 @@ void TApplication::Initialize() {
   RefreshFormatSettings();
   // Only the main window's closing ends the program, not the last of its message boxes.
   QApplication::setQuitOnLastWindowClosed(false);
+  // A completion handler's error is reported like any other handler's.
+  SetMainThreadDispatch(
+      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
   // Workers queue their completions; the main thread's event loop runs them.
   SetWakeMainThread([] {
     QMetaObject::invokeMethod(

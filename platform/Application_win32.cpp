@@ -14,6 +14,7 @@
 #include "platform/MainThread.h"
 #include "platform/MessageLoop_win32.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemError.h"
 #include "platform/Thread.h"
 #include "platform/Utf16_win32.h"
 
@@ -38,8 +39,8 @@ LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 [[noreturn]] void NoWindowSystem() {
-  std::fprintf(stderr, "tandrel-threads: cannot open a window (system error %lu).\n",
-               static_cast<unsigned long>(GetLastError()));
+  std::fprintf(stderr, "tandrel-threads: cannot open a window: %s\n",
+               SystemErrorText(static_cast<int>(GetLastError())).c_str());
   std::exit(EXIT_FAILURE);
 }
 
@@ -89,6 +90,8 @@ void TApplication::Initialize() {
     windowFont = CreateWindowFont();
   }
   RefreshFormatSettings();
+  SetMainThreadDispatch(
+      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
   SetWakeMainThread([] { PostMessageW(wakeWindow, kRunQueuedCalls, 0, 0); });
 }
 

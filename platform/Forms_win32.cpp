@@ -13,6 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/FormsPeers_win32.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemError.h"
 #include "platform/Utf16_win32.h"
 
 namespace plat {
@@ -63,7 +64,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 // A window that cannot be created (the desktop heap or the handle quota is exhausted).
 [[noreturn]] void RaiseCreationError() {
-  throw Exception("Cannot create a window (system error " + std::to_string(GetLastError()) + ")");
+  throw Exception("Cannot create a window: " + SystemErrorText(static_cast<int>(GetLastError())));
 }
 
 TForm::Peer* PeerOf(HWND hwnd) {
@@ -166,14 +167,11 @@ void RegisterClasses() {
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     form.lpszClassName = kFormClass;
-    // The program's icon is its first icon group, when the executable carries one.
-    EnumResourceNamesW(
-        instance, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */,
-        [](HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR out) -> BOOL {
-          *reinterpret_cast<HICON*>(out) = LoadIconW(module, name);
-          return FALSE;
-        },
-        reinterpret_cast<LONG_PTR>(&form.hIcon));
+    // The program's icon, resource 1 of the executable (none in the test programs).
+    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
     RegisterClassExW(&form);
 
     WNDCLASSEXW panel{};

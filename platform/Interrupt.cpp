@@ -14,6 +14,11 @@ int InterruptSignal() {
   return gSignal.load();
 }
 
+void RequestInterrupt(int signal) {
+  int none = 0;
+  gSignal.compare_exchange_strong(none, signal);
+}
+
 void ClearInterrupt() {
   gSignal.store(0);
 }

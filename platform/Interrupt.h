@@ -22,6 +22,10 @@ bool InterruptRequested();
 // to one of them), 0 if none.
 int InterruptSignal();
 
+// Records `signal` as the first request, exactly as the handler does when one arrives (tests of
+// what the program does with an interrupt, on every system).
+void RequestInterrupt(int signal);
+
 // Back to "no interrupt", so that the next request is caught again (tests).
 void ClearInterrupt();
 

@@ -5,6 +5,7 @@
 
 #include "platform/Interrupt.h"
 #include "platform/InterruptFlag.h"
+#include "platform/Interrupt_win32.h"
 
 namespace plat {
 
@@ -25,8 +26,12 @@ int SignalFor(DWORD controlType) {
   }
 }
 
+std::atomic<bool> gInstalled{false};
+
+}  // namespace
+
 // Runs on a thread the system starts for each control event.
-BOOL WINAPI OnControlEvent(DWORD controlType) {
+BOOL WINAPI OnConsoleControlEvent(DWORD controlType) {
   const int signal = SignalFor(controlType);
   int none = 0;
   if (!gSignal.compare_exchange_strong(none, signal)) {
@@ -38,14 +43,10 @@ BOOL WINAPI OnControlEvent(DWORD controlType) {
   return TRUE;
 }
 
-std::atomic<bool> gInstalled{false};
-
-}  // namespace
-
 void InstallInterruptHandler() {
   // Once only: the system keeps every registration, and each would need its own removal.
   if (!gInstalled.exchange(true)) {
-    ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
+    ::SetConsoleCtrlHandler(OnConsoleControlEvent, TRUE);
   }
 }
 

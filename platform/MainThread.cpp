@@ -1,8 +1,12 @@
 #include "platform/MainThread.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
+
+#include "platform/SysUtils.h"
 
 namespace plat {
 
@@ -24,6 +28,7 @@ struct Queue {
   bool closed = false;
   bool running = false;  // a call is running on the main thread
   std::function<void()> wake;
+  std::function<void(const TNotifyEvent&, TObject*)> dispatch;
 };
 
 Queue& TheQueue() {
@@ -90,6 +95,34 @@ void SetWakeMainThread(std::function<void()> wake) {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
   q.wake = std::move(wake);
+}
+
+void SetMainThreadDispatch(std::function<void(const TNotifyEvent&, TObject*)> dispatch) {
+  Queue& q = TheQueue();
+  std::lock_guard lock(q.mutex);
+  q.dispatch = std::move(dispatch);
+}
+
+void DispatchOnMainThread(const TNotifyEvent& handler, TObject* sender) {
+  std::function<void(const TNotifyEvent&, TObject*)> dispatch;
+  {
+    std::lock_guard lock(TheQueue().mutex);
+    dispatch = TheQueue().dispatch;
+  }
+  if (dispatch) {
+    dispatch(handler, sender);
+    return;
+  }
+  if (!handler) {
+    return;
+  }
+  try {
+    handler(sender);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", ErrorReportText(error.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", ErrorReportText("Unknown error").c_str());
+  }
 }
 
 void CloseMainThreadQueue() {

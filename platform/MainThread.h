@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "platform/Classes.h"
+
 namespace plat {
 
 // Worker side: runs `call` on the main thread and returns once it has run (true), or at once
@@ -24,6 +26,16 @@ bool CheckSynchronize();
 // How the main thread is woken when a call is queued. The window backend installs it; it may
 // be invoked from any thread.
 void SetWakeMainThread(std::function<void()> wake);
+
+// How a completion handler runs on the main thread, errors included. The window backend installs
+// it, so that an error escaping a handler is reported the way that backend reports errors (a
+// message box, a line on standard error). Without one, handlers run directly and their errors
+// are written to standard error: the worker waiting for the handler is released either way.
+void SetMainThreadDispatch(
+    std::function<void(const TNotifyEvent& handler, TObject* sender)> dispatch);
+
+// Main thread: runs `handler(sender)` through the installed dispatch.
+void DispatchOnMainThread(const TNotifyEvent& handler, TObject* sender);
 
 // Main thread, at shutdown: drops the waiting calls, refuses every later one.
 void CloseMainThreadQueue();

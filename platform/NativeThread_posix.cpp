@@ -2,11 +2,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
-#include <string>
 
 #include "platform/NativeThread.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemError.h"
 
 namespace plat {
 
@@ -25,10 +24,7 @@ void* Trampoline(void* raw) {
 }
 
 [[noreturn]] void RaiseCreationError(int error) {
-  char buffer[256];
-  // The GNU strerror_r returns its text, which need not be in the buffer.
-  const char* text = strerror_r(error, buffer, sizeof buffer);
-  throw Exception(Format("Thread creation error: %s", {std::string(text)}));
+  throw Exception(Format("Thread creation error: %s", {SystemErrorText(error)}));
 }
 
 std::size_t RoundUpToPages(std::size_t bytes) {

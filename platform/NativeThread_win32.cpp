@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include <climits>
-#include <string>
 
 #include "platform/NativeThread.h"
 #include "platform/SysUtils.h"
+#include "platform/SystemError.h"
 
 namespace plat {
 
@@ -23,24 +23,8 @@ unsigned __stdcall Trampoline(void* raw) {
   return 0;
 }
 
-std::string SystemErrorText(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string utf8;
-  if (length > 0) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                          nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), bytes, nullptr,
-                        nullptr);
-  }
-  LocalFree(text);
-  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
-    utf8.pop_back();
-  }
-  return utf8;
+[[noreturn]] void RaiseCreationError(DWORD error) {
+  throw Exception(Format("Thread creation error: %s", {SystemErrorText(static_cast<int>(error))}));
 }
 
 }  // namespace
@@ -49,8 +33,7 @@ TNativeThread CreateNativeThread(void (*entry)(void*), void* argument, std::size
                                  bool detached) {
   // _beginthreadex takes the size in 32 bits: a larger one would silently lose its high bits.
   if (stackBytes > UINT_MAX) {
-    throw Exception(
-        Format("Thread creation error: %s", {SystemErrorText(ERROR_NOT_ENOUGH_MEMORY)}));
+    RaiseCreationError(ERROR_NOT_ENOUGH_MEMORY);
   }
   auto* start = new Start{entry, argument};
   const uintptr_t handle =
@@ -59,7 +42,7 @@ TNativeThread CreateNativeThread(void (*entry)(void*), void* argument, std::size
   if (handle == 0) {
     const DWORD error = GetLastError();
     delete start;
-    throw Exception(Format("Thread creation error: %s", {SystemErrorText(error)}));
+    RaiseCreationError(error);
   }
   if (detached) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));

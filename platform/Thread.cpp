@@ -4,7 +4,6 @@
 #include <mutex>
 #include <set>
 
-#include "platform/Forms.h"
 #include "platform/MainThread.h"
 
 namespace plat {
@@ -75,7 +74,7 @@ void TThread::Run(void* self) {
 void TThread::Finish() {
   if (OnTerminate) {
     // Errors of the handler are reported on the main thread and never come back here.
-    Synchronize([this] { Application->Dispatch(OnTerminate, this); });
+    Synchronize([this] { DispatchOnMainThread(OnTerminate, this); });
   }
   {
     std::lock_guard lock(Live().mutex);

@@ -169,7 +169,7 @@ TEST_F(ConsoleRunTest, AnInterruptionEndsTheTestWithoutScoresForUnfinishedWorker
   fake_time::Current().counter += 50'000'000'000;
   launcher.Finish('F');  // one worker done, the Pi worker still running
 
-  std::raise(SIGINT);
+  plat::RequestInterrupt(SIGINT);
   EXPECT_FALSE(run->Tick());
   EXPECT_EQ(run->Finish(), 130);
   EXPECT_EQ(TestLines(*run), (Lines{"**** Test Starts ****", "Test, Score, Time(s)",
@@ -203,6 +203,25 @@ TEST(LiveDisplayTest, ShowsTheIterationEachWorkersSecondsAndDoneMarks) {
   };
   EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, launched + std::chrono::milliseconds(1530)),
             "Iteration 2 of 3  Pi(15000) 1.5 s  Fib(46) 0.8 s done");
+}
+
+TEST(LiveDisplayTest, ARedrawBlanksWhatTheOldLineHadBeyondTheNewOne) {
+  const struct {
+    const char* text;
+    std::size_t previousWidth;
+    const char* written;
+  } cases[] = {
+      {"Iteration 1 of 3", 0, "\rIteration 1 of 3"},
+      {"Iteration 1 of 3", 16, "\rIteration 1 of 3"},
+      {"Iteration 1 of 3", 20, "\rIteration 1 of 3    "},
+      {"", 5, "\r     "},  // clearing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string written = TLiveDisplay::Overwrite(c.text, c.previousWidth);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no terminal escape sequences";
+  }
 }
 
 }  // namespace

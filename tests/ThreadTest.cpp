@@ -1,5 +1,6 @@
-// The worker thread base and the workers: completions on the main thread one at a time, errors
-// of the work and of the handlers, creation failure, shutdown, and the Fibonacci worker's stack.
+// The worker thread base in the Qt program: completions through Qt's event loop one at a time,
+// errors of the work and of the handlers reported in message boxes, creation failure, shutdown.
+// What needs no window is tested on every system's threads in ThreadLayerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,7 +8,6 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,8 +24,6 @@
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "tests/GuiTestSupport.h"
-#include "workloads/FibKernel.h"
-#include "workloads/ResultSink.h"
 #include "workloads/SortThds.h"
 
 namespace {
@@ -398,63 +396,6 @@ TEST_F(ThreadTest, TerminateAllStopsRunningWorkersAndReportsWhetherAllEndedInTim
   release = true;
   EXPECT_TRUE(TThread::TerminateAll(kPatience));
   EXPECT_EQ(destroyedWorkers.Value(), 2);
-}
-
-TEST_F(ThreadTest, TheWorkloadWorkersCompleteOnceEachWithThemselvesAsSender) {
-  std::vector<std::string> senders;
-  new TPiThread(100, [&](TObject* sender) {
-    senders.push_back(dynamic_cast<TPiThread*>(sender) != nullptr ? "Pi" : "?");
-  });
-  new TFibThread(25, [&](TObject* sender) {
-    senders.push_back(dynamic_cast<TFibThread*>(sender) != nullptr ? "Fib" : "?");
-  });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return senders.size() == 2; }, int(kPatience.count())));
-  std::sort(senders.begin(), senders.end());
-  EXPECT_EQ(senders, (std::vector<std::string>{"Fib", "Pi"}));
-}
-
-// Raises the stop flag in the call that completes the first descent, kMaxN - 1 activations
-// deep, so the deepest nesting happens and the rest of the tree returns at once.
-struct FirstDescentProbe {
-  static inline std::atomic<std::int64_t> calls{0};
-  static inline std::atomic<bool> stop{false};
-
-  static void OnCall() noexcept {
-    if (calls.fetch_add(1, std::memory_order_relaxed) + 1 == TFibThread::kMaxN - 1) {
-      stop.store(true, std::memory_order_relaxed);
-    }
-  }
-};
-
-class DeepestFibWorker : public TThread {
- public:
-  static inline Counter finished;
-
-  DeepestFibWorker() { Start(TFibThread::StackBytesFor(TFibThread::kMaxN)); }
-
- protected:
-  void Execute() override {
-    workloads::KeepResult(
-        workloads::BasicFib<FirstDescentProbe>(TFibThread::kMaxN, FirstDescentProbe::stop));
-    finished.Add();
-  }
-};
-
-TEST_F(ThreadTest, TheFibonacciStackHoldsTheDeepestDescentOfTheLargestN) {
-#if defined(__SANITIZE_THREAD__)
-  // ThreadSanitizer shadows each thread's call stack with room for 65,536 frames and crashes
-  // beyond that, whatever the real stack holds.
-  GTEST_SKIP() << "deeper than ThreadSanitizer can follow";
-#endif
-  FirstDescentProbe::calls = 0;
-  FirstDescentProbe::stop = false;
-  DeepestFibWorker::finished.Reset();
-  {
-    DeepestFibWorker worker;
-    ASSERT_TRUE(DeepestFibWorker::finished.AwaitBlocked(1));
-  }
-  // n - 1 calls down, then one at once-returning second call for each level from 3 to n.
-  EXPECT_EQ(FirstDescentProbe::calls.load(), 2 * std::int64_t{TFibThread::kMaxN} - 3);
 }
 
 TEST(FibArgumentTest, LargestNIsAcceptedAndOneMoreRefused) {
