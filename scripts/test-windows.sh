@@ -1,37 +1,67 @@
 #!/usr/bin/env bash
-# Cross-compiles the parts that need no window for 64-bit Windows (MinGW-w64) and runs their
-# tests under Wine, in a private Wine prefix that is removed afterwards. Installs what is
-# missing first. Usage: scripts/test-windows.sh [build-dir]   (default build/windows)
+# Cross-compiles everything for 64-bit Windows (MinGW-w64) and runs the tests under Wine, in a
+# private Wine prefix that is removed afterwards, with a virtual X display for the window's
+# tests. Installs what is missing first.
+# Usage: scripts/test-windows.sh [build-dir]   (default build/windows)
 # JOBS sets the parallelism of the build and of ctest (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+started=$(date +%s)
 build_dir=${1:-build/windows}
 jobs=${JOBS:-$(nproc)}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 
 # googletest: its sources, built for Windows with the tests. The -posix compiler rather than
-# the g++-mingw-w64-x86-64 metapackage, which adds the win32-threads variant.
-bash scripts/install-deps.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64
+# the g++-mingw-w64-x86-64 metapackage, which adds the win32-threads variant. fonts-wine: the
+# window's 8-point face and the title bar's glyphs. xvfb, x11-utils: the display. python3-jsonschema
+# and nlohmann-json3-dev: the console runner's JSON report and its check.
+bash scripts/install-deps.sh cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine64 \
+  fonts-wine xvfb x11-utils nlohmann-json3-dev python3-jsonschema
+installed=$(date +%s)
 
 # A fresh prefix per run, so that nothing from an earlier run or from the user's own Wine
-# (registry values, settings) reaches the tests. Console programs only: no display.
+# (registry values, settings) reaches the tests.
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tandrel-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+xvfb_pid=
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+
+# A virtual display of its own on the first free number: a window cannot be created without
+# one, and the tests must not draw on the user's screen.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 1 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 # The server and the prefix first: Wine's background services would otherwise start with the
 # first test and keep ctest's output pipe open.
 "$wineserver" -p
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
+# Wine's own fonts: a fresh prefix does not load them, and "MS Sans Serif" would fall back to
+# a TrueType face. With no window manager on the display, Wine draws the frames itself.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+prefixed=$(date +%s)
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   >/dev/null
 nice -n 10 cmake --build "$build_dir" -j "$jobs"
+built=$(date +%s)
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+echo "test-windows: installs $((installed - started)) s, Wine prefix $((prefixed - installed)) s," \
+  "build $((built - prefixed)) s, tests $(($(date +%s) - built)) s"

@@ -28,3 +28,5 @@ run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=addres
 run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread
 # The plain build also compiles the benchmarks, so that they keep building.
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_BENCHMARKS=ON
+# The Windows build, cross-compiled and tested under Wine.
+bash scripts/test-windows.sh
