@@ -1,27 +1,26 @@
 // A test run in the real window: launches, completions, result lines, scores and the error
 // paths. Scripted workers finish when the test says so, on fake clocks that move only when the
-// test moves them, so every time and score is exact.
+// test moves them, so every time and score is exact. The window is driven through its real
+// controls on whichever backend the test program links.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 #include "app/ThSort.h"
 #include "platform/MainThread.h"
 #include "platform/Thread.h"
 #include "tests/FakeTimeServices.h"
-#include "tests/GuiTestSupport.h"
 #include "tests/RunScenarios.h"
 #include "tests/ScriptedLauncher.h"
+#include "tests/TypicalMachine.h"
+#include "tests/WindowDriver.h"
 
 namespace {
 
-using gui_test::Find;
+using gui_test::TBoxIcon;
+using gui_test::TKey;
 using Lines = std::vector<std::string>;
 using test_support::ScriptedLauncher;
 
@@ -42,19 +41,17 @@ class BenchmarkRunTest : public ::testing::Test {
 
   void TearDown() override { plat::ReopenMainThreadQueue(); }
 
-  static void SetText(const char* edit, const char* text) {
-    Find<QLineEdit>(edit)->setText(QString::fromUtf8(text));
-  }
-  static void Tick(const char* box, bool ticked) { Find<QCheckBox>(box)->setChecked(ticked); }
-  static void Press() { Find<QPushButton>("StartBtn")->click(); }
-  static bool RunEnabled() { return Find<QPushButton>("StartBtn")->isEnabled(); }
+  void SetText(const char* edit, const std::string& text) { window->SetText(edit, text); }
+  void Tick(const char* box, bool ticked) { window->SetChecked(box, ticked); }
+  void Press() { window->Click("StartBtn"); }
+  bool RunEnabled() { return window->Enabled("StartBtn"); }
   static void AdvanceSeconds(double seconds) {
     fake_time::Current().counter += static_cast<std::int64_t>(seconds * 1e9 + 0.5);
   }
 
   // What the test run wrote below the start-up report.
-  static Lines TestLines() {
-    Lines lines = gui_test::ResultLines();
+  Lines TestLines() {
+    Lines lines = window->ResultLines();
     lines.erase(lines.begin(), lines.begin() + std::min(kStartupLines, lines.size()));
     return lines;
   }
@@ -65,7 +62,7 @@ class BenchmarkRunTest : public ::testing::Test {
   }
 
   ScriptedLauncher launcher;
-  gui_test::ModalBoxAnswerer boxes;
+  std::unique_ptr<gui_test::TWindowDriver> window = gui_test::MakeWindowDriver();
 };
 
 // The scripts the console runner's tests play too: the same lines in both programs.
@@ -74,7 +71,7 @@ TEST_F(BenchmarkRunTest, ScriptedRunsWriteTheirLines) {
     SCOPED_TRACE(scenario.name);
     SetUp();
     launcher = ScriptedLauncher();
-    SetText("edCount", std::to_string(scenario.iterations).c_str());
+    SetText("edCount", std::to_string(scenario.iterations));
     SetText("edN", scenario.fibN);
     Tick("chkboxSort", scenario.pi);
     Tick("chkboxFib", scenario.fib);
@@ -101,7 +98,7 @@ TEST_F(BenchmarkRunTest, PiAloneIsScoredAgainstItsSoloReference) {
   EXPECT_EQ(TestLines(),
             Concat(kStartLines, {"Pi(15000), 1,012.25, 58.76", "**** Test Ends ****", ""}));
   EXPECT_TRUE(RunEnabled());
-  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(window->Boxes().empty());
 }
 
 TEST_F(BenchmarkRunTest, BothWorkersOneIterationWriteCompletionOrderAndTheCombinedScore) {
@@ -174,7 +171,7 @@ TEST_F(BenchmarkRunTest, UnscoredFibonacciArgumentsWriteTheThreadTimeOnly) {
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[3], c.line);
     EXPECT_EQ(lines[4], "Pi(15000), 93,422.44, 1.23");  // still scored beside Fibonacci
-    EXPECT_EQ(Find<QLineEdit>("edN")->text().toStdString(), c.typed);  // left as typed
+    EXPECT_EQ(window->Text("edN"), c.typed);            // left as typed
     launcher = ScriptedLauncher();
   }
 }
@@ -208,8 +205,8 @@ TEST_F(BenchmarkRunTest, ChangesDuringATestOnlyTakeEffectWhereTheyShould) {
 
 TEST_F(BenchmarkRunTest, RunThreadsCannotStartASecondTestWhileOneRuns) {
   Press();
-  QTest::keyClick(Find<QLineEdit>("edCount"), Qt::Key_Return);
-  Find<QPushButton>("StartBtn")->click();
+  window->PressKey("edCount", TKey::Enter);
+  window->Click("StartBtn");
   EXPECT_EQ(launcher.launched.size(), 2u);
   EXPECT_EQ(TestLines(), kStartLines);
 }
@@ -220,30 +217,30 @@ TEST_F(BenchmarkRunTest, InvalidSettingsStartNoTest) {
     bool pi;
     bool fib;
     const char* message;
-    QMessageBox::Icon icon;
+    TBoxIcon icon;
   };
   const Case cases[] = {
-      {"abc", true, true, "'abc' is not a valid integer value.", QMessageBox::Critical},
-      {"1 ", true, true, "'1 ' is not a valid integer value.", QMessageBox::Critical},
-      {"0", true, true, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
-      {"-3", true, false, "The number of iterations must be at least 1.", QMessageBox::NoIcon},
-      {"2", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
-      {"0", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
-      {"-1", false, false, "You need to select at least one thread.", QMessageBox::NoIcon},
+      {"abc", true, true, "'abc' is not a valid integer value.", TBoxIcon::Error},
+      {"1 ", true, true, "'1 ' is not a valid integer value.", TBoxIcon::Error},
+      {"0", true, true, "The number of iterations must be at least 1.", TBoxIcon::None},
+      {"-3", true, false, "The number of iterations must be at least 1.", TBoxIcon::None},
+      {"2", false, false, "You need to select at least one thread.", TBoxIcon::None},
+      {"0", false, false, "You need to select at least one thread.", TBoxIcon::None},
+      {"-1", false, false, "You need to select at least one thread.", TBoxIcon::None},
       {"1073741824", true, true, "The number of iterations must be at most 1073741823.",
-       QMessageBox::NoIcon},
+       TBoxIcon::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     SetText("edCount", c.count);
     Tick("chkboxSort", c.pi);
     Tick("chkboxFib", c.fib);
-    const std::size_t before = boxes.Boxes().size();
+    const std::size_t before = window->Boxes().size();
     Press();
-    ASSERT_EQ(boxes.Boxes().size(), before + 1);
-    EXPECT_EQ(boxes.Boxes().back().text.toStdString(), c.message);
-    EXPECT_EQ(boxes.Boxes().back().icon, c.icon);
-    EXPECT_EQ(boxes.Boxes().back().title.toStdString(), "MIRELT Tandrel Threads Benchmark");
+    ASSERT_EQ(window->Boxes().size(), before + 1);
+    EXPECT_EQ(window->Boxes().back().text, c.message);
+    EXPECT_EQ(window->Boxes().back().icon, c.icon);
+    EXPECT_EQ(window->Boxes().back().title, "MIRELT Tandrel Threads Benchmark");
     EXPECT_TRUE(TestLines().empty());
     EXPECT_TRUE(launcher.launched.empty());
     EXPECT_TRUE(RunEnabled());
@@ -265,11 +262,11 @@ TEST_F(BenchmarkRunTest, AnUnusableFirstNStopsBeforeAnyLaunchAndLeavesRunEnabled
   for (const auto& [typed, message] : cases) {
     SCOPED_TRACE(typed);
     SetText("edN", typed);
-    const std::size_t before = boxes.Boxes().size();
+    const std::size_t before = window->Boxes().size();
     Press();
-    ASSERT_EQ(boxes.Boxes().size(), before + 1);
-    EXPECT_EQ(boxes.Boxes().back().text.toStdString(), message);
-    EXPECT_EQ(boxes.Boxes().back().icon, QMessageBox::Critical);
+    ASSERT_EQ(window->Boxes().size(), before + 1);
+    EXPECT_EQ(window->Boxes().back().text, message);
+    EXPECT_EQ(window->Boxes().back().icon, TBoxIcon::Error);
     EXPECT_TRUE(launcher.launched.empty());  // not even the Pi worker
     EXPECT_TRUE(RunEnabled());
   }
@@ -290,8 +287,8 @@ TEST_F(BenchmarkRunTest, AnUnusableNAtALaterIterationEndsTheTestCleanly) {
   AdvanceSeconds(58.76);
   launcher.Finish('P');
 
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), "'forty' is not a valid integer value.");
+  ASSERT_EQ(window->Boxes().size(), 1u);
+  EXPECT_EQ(window->Boxes()[0].text, "'forty' is not a valid integer value.");
   EXPECT_EQ(TestLines(),
             Concat(kStartLines, {"Pi(15000), 1,012.25, 58.76", "**** Test Ends ****", ""}));
   EXPECT_EQ(launcher.launched.size(), 1u);
@@ -310,8 +307,8 @@ TEST_F(BenchmarkRunTest, AWorkerThatCannotBeCreatedEndsTheTestOnceTheOthersAreWr
   launcher.failFib = failure;
   SetText("edCount", "2");
   Press();
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), std::string(failure) + ".");
+  ASSERT_EQ(window->Boxes().size(), 1u);
+  EXPECT_EQ(window->Boxes()[0].text, std::string(failure) + ".");
   EXPECT_FALSE(RunEnabled());  // the Pi worker still runs
 
   AdvanceSeconds(100);
@@ -325,7 +322,7 @@ TEST_F(BenchmarkRunTest, AWorkerThatCannotBeCreatedEndsTheTestOnceTheOthersAreWr
   launcher.failFib.clear();
   launcher.failPi = failure;
   Press();
-  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(window->Boxes().size(), 2u);
   EXPECT_EQ(launcher.launched.size(), 1u);
   EXPECT_EQ(TestLines().size(), 11u);
   EXPECT_EQ(TestLines().back(), "");
@@ -339,39 +336,38 @@ TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
   SetText("edN", "27");
   Press();
   EXPECT_FALSE(RunEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(RunEnabled(), 120'000);
+  EXPECT_TRUE(window->ServeEventsUntil([this] { return RunEnabled(); }, std::chrono::minutes(2)));
 
   const Lines lines = TestLines();
   ASSERT_EQ(lines.size(), 8u);
-  const QString number = QStringLiteral("[0-9][0-9,]*\\.[0-9]{2}");
-  const QRegularExpression piLine("^Pi\\(15000\\), " + number + ", " + number + "$");
-  const QRegularExpression fibLine("^Fib\\(27\\) thread time \\(s\\), " + number + " s$");
+  const std::string number = "[0-9][0-9,]*\\.[0-9]{2}";
+  const std::regex piLine("Pi\\(15000\\), " + number + ", " + number);
+  const std::regex fibLine("Fib\\(27\\) thread time \\(s\\), " + number + " s");
   // The short Fibonacci run normally ends first, but either order is valid.
-  const bool fibFirst = fibLine.match(QString::fromStdString(lines[3])).hasMatch();
-  EXPECT_TRUE(fibLine.match(QString::fromStdString(lines[fibFirst ? 3 : 4])).hasMatch());
-  EXPECT_TRUE(piLine.match(QString::fromStdString(lines[fibFirst ? 4 : 3])).hasMatch());
-  EXPECT_TRUE(QRegularExpression("^2xThreads, " + number + ", " + number + "$")
-                  .match(QString::fromStdString(lines[5]))
-                  .hasMatch());
+  const bool fibFirst = std::regex_match(lines[3], fibLine);
+  EXPECT_TRUE(std::regex_match(lines[fibFirst ? 3 : 4], fibLine)) << lines[fibFirst ? 3 : 4];
+  EXPECT_TRUE(std::regex_match(lines[fibFirst ? 4 : 3], piLine)) << lines[fibFirst ? 4 : 3];
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex("2xThreads, " + number + ", " + number)))
+      << lines[5];
   EXPECT_EQ(lines[6], "**** Test Ends ****");
-  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(window->Boxes().empty());
 }
 
 TEST_F(BenchmarkRunTest, ClosingTheWindowMidTestStopsTheWorkersQuicklyAndWritesNothing) {
   frmThreads->workerLauncher = &ThreadLauncher();
   fake_time::Current().realTime = true;
-  plat::Application->ShowMainForm();
+  window->Show();
   Press();
-  QTest::qWait(50);  // both workers are computing now
+  window->ServeEventsFor(std::chrono::milliseconds(50));  // both workers are computing now
 
   const auto closing = std::chrono::steady_clock::now();
-  gui_test::MainWindow()->close();
+  window->Close();
   EXPECT_TRUE(plat::TThread::TerminateAll(std::chrono::milliseconds(500)));
   EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
 
-  QTest::qWait(20);  // any completion still queued would run here
+  window->ServeEventsFor(std::chrono::milliseconds(20));  // a completion still queued would run
   EXPECT_EQ(TestLines(), kStartLines);
-  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(window->Boxes().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tests/FakeTimeServices.h"
 
-#include <ctime>
+#include <chrono>
 
 #include "platform/TimeServices.h"
 
@@ -32,9 +32,9 @@ bool QueryPerformanceFrequency(std::int64_t& frequency) {
 
 bool QueryPerformanceCounter(std::int64_t& count) {
   if (fake_time::Current().realTime) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    count = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    count = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
     return true;
   }
   count = fake_time::Current().counter;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "tests/TypicalMachine.h"
 
 namespace gui_test {
 
@@ -20,6 +20,7 @@ class ModalBoxAnswerer {
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    bool modalToMainWindow;  // the main window is its parent, blocked while it shows
   };
 
   ModalBoxAnswerer();
@@ -42,11 +43,5 @@ Widget* Find(const char* name) {
 
 // The lines of the results area as the user sees them.
 std::vector<std::string> ResultLines();
-
-// A registry holding a typical machine's processor and operating-system keys.
-plat::TMemoryRegistry TypicalMachineRegistry();
-
-extern const char* const kCpuKey;
-extern const char* const kOsKey;
 
 }  // namespace gui_test

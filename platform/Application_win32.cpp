@@ -1,0 +1,144 @@
+// The application object, its error report and message boxes on Win32.
+//
+// Workers' completions reach the main thread as a message posted to a hidden message-only
+// window: the main thread sleeps in GetMessageW until one arrives, and a message box's own
+// loop delivers it too, so a completion never waits for a box to close.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Forms.h"
+#include "platform/FormsPeers_win32.h"
+#include "platform/MainThread.h"
+#include "platform/MessageLoop_win32.h"
+#include "platform/SysUtils.h"
+#include "platform/SystemError.h"
+#include "platform/Thread.h"
+#include "platform/Utf16_win32.h"
+
+namespace plat {
+
+namespace {
+
+TApplication theApplication;
+
+constexpr std::chrono::milliseconds kWorkerStopLimit(400);
+constexpr UINT kRunQueuedCalls = WM_APP + 1;
+
+HWND wakeWindow = nullptr;
+HFONT windowFont = nullptr;
+
+LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunQueuedCalls) {
+    CheckSynchronize();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+[[noreturn]] void NoWindowSystem() {
+  std::fprintf(stderr, "tandrel-threads: cannot open a window: %s\n",
+               SystemErrorText(static_cast<int>(GetLastError())).c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+void CreateWakeWindow() {
+  WNDCLASSEXW wake{};
+  wake.cbSize = sizeof wake;
+  wake.lpfnWndProc = WakeProc;
+  wake.hInstance = GetModuleHandleW(nullptr);
+  wake.lpszClassName = L"TandrelMainThreadWake";
+  if (RegisterClassExW(&wake) == 0) {
+    NoWindowSystem();
+  }
+  wakeWindow = CreateWindowExW(0, wake.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               wake.hInstance, nullptr);
+  if (wakeWindow == nullptr) {
+    NoWindowSystem();
+  }
+}
+
+// 8-point "MS Sans Serif" at the screen's logical resolution: 96 dots per inch for this
+// DPI-unaware program, so 11 pixels high, the size the layout was made for.
+HFONT CreateWindowFont() {
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+}
+
+int ShowBox(const std::string& text, UINT icon) {
+  return MessageBoxW(MainWindowHandle(), Widen(text).c_str(), Widen(Application->Title).c_str(),
+                     MB_OK | icon);
+}
+
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+HFONT WindowFont() {
+  return windowFont;
+}
+
+void TApplication::Initialize() {
+  if (wakeWindow == nullptr) {
+    CreateWakeWindow();
+    windowFont = CreateWindowFont();
+  }
+  RefreshFormatSettings();
+  SetMainThreadDispatch(
+      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
+  SetWakeMainThread([] { PostMessageW(wakeWindow, kRunQueuedCalls, 0, 0); });
+}
+
+void TApplication::MainFormClosed() {
+  // From here on no completion runs, and every worker is asked to stop.
+  CloseMainThreadQueue();
+  TThread::TerminateAll(std::chrono::milliseconds(0));
+  PostQuitMessage(0);
+}
+
+void TApplication::ShowMainForm() {
+  HWND window = MainWindowHandle();
+  if (window == nullptr) {
+    return;
+  }
+  RECT frame;
+  GetWindowRect(window, &frame);
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  UpdateWindow(window);
+}
+
+int TApplication::Run() {
+  ShowMainForm();
+  MSG msg{};
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+    DispatchWindowMessage(msg);
+  }
+  // Stopped workers end within a pass of their work; the program does not wait longer.
+  TThread::TerminateAll(kWorkerStopLimit);
+  return got == 0 ? static_cast<int>(msg.wParam) : EXIT_FAILURE;
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  ShowBox(ErrorReportText(error.what()), MB_ICONERROR);
+}
+
+void ShowMessage(const std::string& text) {
+  ShowBox(text, 0);
+}
+
+}  // namespace plat

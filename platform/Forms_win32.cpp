@@ -1,0 +1,440 @@
+// The window layer on native Win32 controls, created with the wide API.
+//
+// The form is a top-level window run like a dialog: the message loop hands keys to
+// IsDialogMessageW, which asks this window for its default button (DM_GETDEFID) and for the
+// next control (WM_NEXTDLGCTL). The dialog manager's tab order is the controls' Z order, so
+// ApplyTabOrder arranges that order.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+#include "platform/Forms.h"
+#include "platform/FormsPeers_win32.h"
+#include "platform/SysUtils.h"
+#include "platform/SystemError.h"
+#include "platform/Utf16_win32.h"
+
+namespace plat {
+
+namespace {
+
+const wchar_t kFormClass[] = L"TandrelForm";
+const wchar_t kPanelClass[] = L"TandrelPanel";
+
+// The edit control's own procedure, under the memo's.
+WNDPROC editProc = nullptr;
+
+// The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
+// A multi-line edit wants every key by default, and Esc in a multi-line edit inside a dialog
+// posts WM_CLOSE to its parent, which would close the whole window. Nor is its text selected
+// when Tab reaches it, as an edit's is: the next key typed would replace every result.
+LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = CallWindowProcW(editProc, hwnd, message, wParam, lParam) & ~DLGC_HASSETSEL;
+    const MSG* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE) {
+      code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    }
+    return code;
+  }
+  return CallWindowProcW(editProc, hwnd, message, wParam, lParam);
+}
+
+// A raised frame; clicks pass through it to whatever lies beneath.
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+      DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+// A window that cannot be created (the desktop heap or the handle quota is exhausted).
+[[noreturn]] void RaiseCreationError() {
+  throw Exception("Cannot create a window: " + SystemErrorText(static_cast<int>(GetLastError())));
+}
+
+TForm::Peer* PeerOf(HWND hwnd) {
+  return reinterpret_cast<TForm::Peer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// Moves the focus as the dialog manager asks: to a given control, or to the next or previous
+// tab stop. A single-line edit reached this way has its text selected, ready to be typed over.
+void MoveFocus(HWND form, WPARAM wParam, LPARAM lParam) {
+  HWND target = nullptr;
+  if (LOWORD(lParam) != 0) {
+    target = reinterpret_cast<HWND>(wParam);
+  } else {
+    target = GetNextDlgTabItem(form, GetFocus(), wParam != 0);
+  }
+  if (target == nullptr) {
+    return;
+  }
+  SetFocus(target);
+  wchar_t className[16] = L"";
+  GetClassNameW(target, className, 16);
+  const LONG_PTR style = GetWindowLongPtrW(target, GWL_STYLE);
+  if (_wcsicmp(className, L"Edit") == 0 && (style & ES_MULTILINE) == 0) {
+    SendMessageW(target, EM_SETSEL, 0, -1);
+  }
+}
+
+TButton* ButtonWithId(TForm::Peer& peer, int id) {
+  for (const auto& [buttonId, button] : peer.buttons) {
+    if (buttonId == id) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+void Press(TButton* button) {
+  // A disabled button is never pressed, however the command reached the window.
+  if (button != nullptr && button->Enabled()) {
+    Application->Dispatch(button->OnClick, button);
+  }
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  TForm::Peer* peer = PeerOf(hwnd);
+  if (peer == nullptr) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        Press(ButtonWithId(*peer, peer->defaultId));
+      } else if (lParam != 0 && HIWORD(wParam) == BN_CLICKED) {
+        Press(ButtonWithId(*peer, LOWORD(wParam)));
+      }
+      // IDCANCEL (Esc) does nothing: the window closes only by its close box, the system
+      // menu or Alt+F4.
+      return 0;
+    case DM_GETDEFID:
+      return peer->defaultId != 0 ? MAKELRESULT(peer->defaultId, DC_HASDEFID) : 0;
+    case WM_NEXTDLGCTL:
+      MoveFocus(hwnd, wParam, lParam);
+      return 0;
+    case WM_ACTIVATE:
+      // Focus comes back to the control that had it when the window was left.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) {
+          peer->focusWhenInactive = focus;
+        }
+      } else if (peer->focusWhenInactive != nullptr && IsWindow(peer->focusWhenInactive)) {
+        SetFocus(peer->focusWhenInactive);
+      }
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0) {
+        RefreshFormatSettings();
+      }
+      return 0;
+    case WM_CLOSE:
+      // The window is hidden, not destroyed: the form and its controls live on until the
+      // application releases the form.
+      ShowWindow(hwnd, SW_HIDE);
+      if (Application->MainForm() == peer->form) {
+        Application->MainFormClosed();
+      }
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+void RegisterClasses() {
+  static const bool registered = [] {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = FormProc;
+    form.hInstance = instance;
+    form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    form.lpszClassName = kFormClass;
+    // The program's icon, resource 1 of the executable (none in the test programs).
+    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+    RegisterClassExW(&form);
+
+    WNDCLASSEXW panel{};
+    panel.cbSize = sizeof panel;
+    panel.lpfnWndProc = PanelProc;
+    panel.hInstance = instance;
+    panel.lpszClassName = kPanelClass;
+    RegisterClassExW(&panel);
+    return true;
+  }();
+  (void)registered;
+}
+
+HWND CreateChild(TForm& owner, const TControlDesc& desc, const wchar_t* className, DWORD style,
+                 DWORD exStyle, const std::string& text) {
+  TForm::Peer& form = owner.peer();
+  style |= WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  if (desc.TabOrder >= 0) {
+    style |= WS_TABSTOP;
+  }
+  const int id = form.nextId++;
+  HWND hwnd = CreateWindowExW(exStyle, className, Widen(text).c_str(), style, desc.Left, desc.Top,
+                              desc.Width, desc.Height, form.hwnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+  if (hwnd == nullptr) {
+    RaiseCreationError();
+  }
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  form.named.push_back({desc.Name, hwnd});
+  if (desc.TabOrder >= 0) {
+    form.tabStops.push_back({desc.TabOrder, hwnd});
+  }
+  return hwnd;
+}
+
+std::unique_ptr<TControl::Peer> MakePeer(HWND hwnd) {
+  auto peer = std::make_unique<TControl::Peer>();
+  peer->hwnd = hwnd;
+  return peer;
+}
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  const int length = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return Narrow(text);
+}
+
+}  // namespace
+
+const wchar_t* FormWindowClass() {
+  RegisterClasses();
+  return kFormClass;
+}
+
+bool IsFormWindow(HWND hwnd) {
+  wchar_t className[32] = L"";
+  GetClassNameW(hwnd, className, 32);
+  return std::wcscmp(className, kFormClass) == 0 && PeerOf(hwnd) != nullptr;
+}
+
+HWND FindControl(const TForm& form, const std::string& name) {
+  for (const auto& [controlName, hwnd] : form.peer().named) {
+    if (controlName == name) {
+      return hwnd;
+    }
+  }
+  return nullptr;
+}
+
+HWND MainWindowHandle() {
+  TForm* form = Application->MainForm();
+  return form != nullptr ? form->peer().hwnd : nullptr;
+}
+
+// ---- controls -------------------------------------------------------------------------------
+
+TControl::TControl(std::string name, std::unique_ptr<Peer> peer)
+    : name_(std::move(name)), peer_(std::move(peer)) {}
+
+TControl::~TControl() = default;
+
+TButton::TButton(TForm& owner, const TControlDesc& desc)
+    : TControl(desc.Name,
+               MakePeer(CreateChild(owner, desc, L"BUTTON", BS_PUSHBUTTON, 0, desc.Caption))) {
+  owner.peer().buttons.push_back({GetDlgCtrlID(peer().hwnd), this});
+}
+
+bool TButton::Enabled() const {
+  return IsWindowEnabled(peer().hwnd) != FALSE;
+}
+
+void TButton::SetEnabled(bool enabled) {
+  HWND hwnd = peer().hwnd;
+  // A disabled control keeps the focus it had and takes no key: move it on first, so the
+  // keyboard still reaches the window.
+  if (!enabled && GetFocus() == hwnd) {
+    SendMessageW(GetParent(hwnd), WM_NEXTDLGCTL, 0, FALSE);
+  }
+  EnableWindow(hwnd, enabled ? TRUE : FALSE);
+}
+
+void TButton::SetDefault(bool isDefault) {
+  HWND hwnd = peer().hwnd;
+  TForm::Peer& form = *PeerOf(GetParent(hwnd));
+  const int id = GetDlgCtrlID(hwnd);
+  if (isDefault) {
+    form.defaultId = id;
+  } else if (form.defaultId == id) {
+    form.defaultId = 0;
+  }
+  SendMessageW(hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+TEdit::TEdit(TForm& owner, const TControlDesc& desc)
+    : TControl(desc.Name, MakePeer(CreateChild(owner, desc, L"EDIT", ES_AUTOHSCROLL,
+                                               WS_EX_CLIENTEDGE, desc.Caption))) {}
+
+std::string TEdit::Text() const {
+  return WindowText(peer().hwnd);
+}
+
+void TEdit::SetText(const std::string& text) {
+  SetWindowTextW(peer().hwnd, Widen(text).c_str());
+}
+
+TCheckBox::TCheckBox(TForm& owner, const TControlDesc& desc)
+    : TControl(desc.Name,
+               MakePeer(CreateChild(owner, desc, L"BUTTON", BS_AUTOCHECKBOX, 0, desc.Caption))) {}
+
+bool TCheckBox::Checked() const {
+  return SendMessageW(peer().hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  SendMessageW(peer().hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+TMemo::TMemo(TForm& owner, const TControlDesc& desc, TAlign align)
+    : TControl(desc.Name,
+               MakePeer(CreateChild(owner, desc, L"EDIT",
+                                    ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL,
+                                    WS_EX_CLIENTEDGE, ""))),
+      Lines(&lines_),
+      lines_(*this) {
+  HWND hwnd = peer().hwnd;
+  editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MemoProc)));
+  // The default limit (about 32,000 characters) would silently drop the lines of a long run.
+  SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+  // The bar shows even while everything fits, so the text never reflows when it appears.
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+  SetScrollInfo(hwnd, SB_VERT, &bar, FALSE);
+  ShowScrollBar(hwnd, SB_VERT, TRUE);
+  if (align == TAlign::alBottom) {
+    RECT client;
+    GetClientRect(owner.peer().hwnd, &client);
+    MoveWindow(hwnd, 0, client.bottom - desc.Height, client.right, desc.Height, FALSE);
+  }
+}
+
+void TMemoLines::Add(const std::string& line) {
+  TControl::Peer& peer = memo_.peer();
+  HWND hwnd = peer.hwnd;
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text = Widen(line);
+  // An empty first line leaves the box empty, so remember it: the next line must still start
+  // a line of its own.
+  if (length > 0 || peer.holdsEmptyFirstLine) {
+    text.insert(0, L"\r\n");
+  }
+  // Appended at the end. A caret at the end follows the new line; a selection the user made
+  // elsewhere stays as it was, and only the view moves to the new line.
+  DWORD selStart = 0;
+  DWORD selEnd = 0;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+               reinterpret_cast<LPARAM>(&selEnd));
+  SendMessageW(hwnd, EM_SETSEL, length, length);
+  SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  peer.holdsEmptyFirstLine = GetWindowTextLengthW(hwnd) == 0;
+  if (selStart == static_cast<DWORD>(length) && selEnd == selStart) {
+    SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
+  } else {
+    SendMessageW(hwnd, EM_SETSEL, selStart, selEnd);
+    SendMessageW(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  }
+}
+
+TLabel::TLabel(TForm& owner, const TControlDesc& desc)
+    : TControl(desc.Name, MakePeer(CreateChild(owner, desc, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
+                                               desc.Caption))) {}
+
+TPanel::TPanel(TForm& owner, const TControlDesc& desc)
+    : TControl(desc.Name,
+               MakePeer(CreateChild(owner, desc, kPanelClass, 0, 0, desc.AccessibleName))) {
+  owner.peer().backdrops.push_back(peer().hwnd);
+}
+
+// ---- the form -------------------------------------------------------------------------------
+
+namespace {
+
+// A fixed dialog frame with a close box and a system menu, and neither a minimise nor a
+// maximise box.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+}  // namespace
+
+TForm::TForm(const TFormDesc& desc) : peer_(std::make_unique<Peer>()) {
+  peer_->form = this;
+  RECT frame{0, 0, desc.ClientWidth, desc.ClientHeight};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  HWND hwnd = CreateWindowExW(kFormExStyle, FormWindowClass(), Widen(desc.Caption).c_str(),
+                              kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  if (hwnd == nullptr) {
+    RaiseCreationError();
+  }
+  peer_->hwnd = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer_.get()));
+  // The system menu offers only what the frame allows: Move and Close.
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+    DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
+}
+
+TForm::~TForm() {
+  // The controls' windows go with the form's; the peer must not be reached by a late message.
+  SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, 0);
+  DestroyWindow(peer_->hwnd);
+  controls_.clear();
+}
+
+std::string TForm::Caption() const {
+  return WindowText(peer_->hwnd);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  SetWindowTextW(peer_->hwnd, Widen(caption).c_str());
+}
+
+void TForm::ApplyTabOrder() {
+  auto& stops = peer_->tabStops;
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  HWND after = HWND_TOP;
+  for (const auto& stop : stops) {
+    SetWindowPos(stop.second, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = stop.second;
+  }
+  for (HWND backdrop : peer_->backdrops) {
+    SetWindowPos(backdrop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (!stops.empty()) {
+    SetFocus(stops.front().second);
+    peer_->focusWhenInactive = stops.front().second;
+  }
+}
+
+}  // namespace plat

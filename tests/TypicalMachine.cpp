@@ -1,0 +1,26 @@
+#include "tests/TypicalMachine.h"
+
+namespace gui_test {
+
+const char* const kCpuKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+const char* const kOsKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+plat::TMemoryRegistry TypicalMachineRegistry() {
+  using plat::TRegValue;
+  plat::TMemoryRegistry registry;
+  const auto hklm = plat::HKEY_LOCAL_MACHINE;
+  registry.SetValue(hklm, kCpuKey, "ProcessorNameString",
+                    TRegValue::String("  Test CPU 9000 @ 2.40GHz"));
+  registry.SetValue(hklm, kCpuKey, "VendorIdentifier", TRegValue::String("GenuineIntel"));
+  registry.SetValue(hklm, kCpuKey, "Identifier",
+                    TRegValue::String("Intel64 Family 6 Model 85 Stepping 4"));
+  registry.SetValue(hklm, kCpuKey, "~MHz", TRegValue::Dword(2400));
+  registry.SetValue(hklm, kOsKey, "ProductName",
+                    TRegValue::String("Debian GNU/Linux 12 (bookworm)"));
+  registry.SetValue(hklm, kOsKey, "CurrentVersion", TRegValue::String("12"));
+  registry.SetValue(hklm, kOsKey, "CurrentBuildNumber", TRegValue::String("6.1.0-18-amd64"));
+  registry.SetValue(hklm, kOsKey, "RegisteredOwner", TRegValue::String("Ada"));
+  return registry;
+}
+
+}  // namespace gui_test
