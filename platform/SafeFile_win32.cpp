@@ -1,0 +1,212 @@
+// Windows: the same whole-or-nothing replacement as on POSIX systems, with the wide file API so
+// that any path the user can type works, MoveFileExW to replace the target, and
+// FlushFileBuffers in place of fsync.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/SafeFile.h"
+#include "platform/Utf16_win32.h"
+
+namespace plat {
+
+namespace {
+
+// The C library's errno for a system error, so that every reason reads like the POSIX ones.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
+
+std::wstring Folder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"/\\");
+  if (slash == std::wstring::npos) {
+    return L".";
+  }
+  if (slash == 0 || (slash == 2 && path[1] == L':')) {
+    return path.substr(0, slash + 1);  // "\" or "C:\"
+  }
+  return path.substr(0, slash);
+}
+
+// A name beside `path` that no other file has yet, created empty and open for writing.
+HANDLE CreateUniqueBeside(const std::wstring& path, const wchar_t* suffix, DWORD flags,
+                          std::wstring& created) {
+  static LONG counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t unique[64];
+    _snwprintf(unique, 64, L"%ls.%lx%lx", suffix, GetCurrentProcessId(),
+               static_cast<unsigned long>(InterlockedIncrement(&counter)));
+    unique[63] = L'\0';
+    std::wstring name = path + unique;
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              flags, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      created = std::move(name);
+      return file;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      break;
+    }
+  }
+  errno = ErrnoOf(GetLastError());
+  return INVALID_HANDLE_VALUE;
+}
+
+std::FILE* StreamOf(HANDLE file, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(file);
+    errno = EIO;
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, mode);
+  if (stream == nullptr) {
+    _close(fd);
+    errno = EIO;
+  }
+  return stream;
+}
+
+}  // namespace
+
+std::string CheckFileDestination(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::strerror(EISDIR);
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return std::strerror(EACCES);
+    }
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return std::strerror(ErrnoOf(GetLastError()));
+  }
+  const DWORD folder = GetFileAttributesW(Folder(wide).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES) {
+    return std::strerror(ErrnoOf(GetLastError()));
+  }
+  if ((folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::strerror(ENOTDIR);
+  }
+  return {};
+}
+
+std::FILE* OpenScratchFile(const std::string& besidePath) {
+  std::wstring base;
+  if (besidePath.empty()) {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+      errno = ENOENT;
+      return nullptr;
+    }
+    base = std::wstring(folder, length) + L"tandrel";
+  } else {
+    base = Widen(besidePath);
+  }
+  std::wstring created;
+  // Deleted by the system when closed, however the program ends.
+  const HANDLE file = CreateUniqueBeside(
+      base, L".records", FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, created);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  return StreamOf(file, "w+b");
+}
+
+TSafeFile::~TSafeFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+  }
+  if (!temporary_.empty()) {
+    DeleteFileW(Widen(temporary_).c_str());
+  }
+}
+
+bool TSafeFile::Fail() {
+  if (error_.empty()) {
+    error_ = std::strerror(errno != 0 ? errno : EIO);
+  }
+  return false;
+}
+
+bool TSafeFile::Open() {
+  std::wstring created;
+  const HANDLE file = CreateUniqueBeside(Widen(path_), L".tmp", FILE_ATTRIBUTE_NORMAL, created);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Fail();
+  }
+  temporary_ = Narrow(created);
+  file_ = StreamOf(file, "wb");
+  return file_ != nullptr || Fail();
+}
+
+bool TSafeFile::Write(std::string_view data) {
+  if (file_ == nullptr || !error_.empty()) {
+    return false;
+  }
+  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
+    return Fail();
+  }
+  return true;
+}
+
+bool TSafeFile::Commit() {
+  if (file_ == nullptr || !error_.empty()) {
+    return false;
+  }
+  // The data must be on the disk before the name points at it, or a crash right after the
+  // rename could leave an empty report where the old one was.
+  bool flushed = std::fflush(file_) == 0;
+  if (flushed) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+    flushed = FlushFileBuffers(handle) != 0;
+    if (!flushed) {
+      errno = ErrnoOf(GetLastError());
+    }
+  }
+  if (!flushed) {
+    Fail();
+  }
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0 && flushed) {
+    Fail();
+  }
+  if (!error_.empty()) {
+    return false;
+  }
+  if (!MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    errno = ErrnoOf(GetLastError());
+    return Fail();
+  }
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace plat
