@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <regex>
 
 #include "app/ThSort.h"
 #include "platform/MainThread.h"
@@ -26,6 +26,33 @@ using test_support::ScriptedLauncher;
 
 constexpr std::size_t kStartupLines = 11;  // the ten-line report and the notice
 const Lines kStartLines = {"**** Test Starts ****", "Test, Score, Time(s)", "====  =====  ======="};
+
+// Whether `line` reads as `pattern`, where each '#' stands for a number written with two
+// decimals and thousands separators ("1,012.25").
+bool MatchesLine(const std::string& line, const std::string& pattern) {
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  std::size_t at = 0;
+  for (char expected : pattern) {
+    if (expected != '#') {
+      if (at >= line.size() || line[at] != expected) {
+        return false;
+      }
+      ++at;
+      continue;
+    }
+    if (at >= line.size() || !digit(line[at])) {
+      return false;
+    }
+    while (at < line.size() && (digit(line[at]) || line[at] == ',')) {
+      ++at;
+    }
+    if (at + 2 >= line.size() || line[at] != '.' || !digit(line[at + 1]) || !digit(line[at + 2])) {
+      return false;
+    }
+    at += 3;
+  }
+  return at == line.size();
+}
 
 class BenchmarkRunTest : public ::testing::Test {
  protected:
@@ -340,15 +367,13 @@ TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
 
   const Lines lines = TestLines();
   ASSERT_EQ(lines.size(), 8u);
-  const std::string number = "[0-9][0-9,]*\\.[0-9]{2}";
-  const std::regex piLine("Pi\\(15000\\), " + number + ", " + number);
-  const std::regex fibLine("Fib\\(27\\) thread time \\(s\\), " + number + " s");
+  const std::string piLine = "Pi(15000), #, #";
+  const std::string fibLine = "Fib(27) thread time (s), # s";
   // The short Fibonacci run normally ends first, but either order is valid.
-  const bool fibFirst = std::regex_match(lines[3], fibLine);
-  EXPECT_TRUE(std::regex_match(lines[fibFirst ? 3 : 4], fibLine)) << lines[fibFirst ? 3 : 4];
-  EXPECT_TRUE(std::regex_match(lines[fibFirst ? 4 : 3], piLine)) << lines[fibFirst ? 4 : 3];
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("2xThreads, " + number + ", " + number)))
-      << lines[5];
+  const bool fibFirst = MatchesLine(lines[3], fibLine);
+  EXPECT_TRUE(MatchesLine(lines[fibFirst ? 3 : 4], fibLine)) << lines[fibFirst ? 3 : 4];
+  EXPECT_TRUE(MatchesLine(lines[fibFirst ? 4 : 3], piLine)) << lines[fibFirst ? 4 : 3];
+  EXPECT_TRUE(MatchesLine(lines[5], "2xThreads, #, #")) << lines[5];
   EXPECT_EQ(lines[6], "**** Test Ends ****");
   EXPECT_TRUE(window->Boxes().empty());
 }
