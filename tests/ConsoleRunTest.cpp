@@ -193,7 +193,7 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
 }
 
 TEST_F(ConsoleRunTest, AnInterruptBeforeTheTestStartsLaunchesNothing) {
-  std::raise(SIGINT);  // as if Ctrl-C came during the clock measurement at start-up
+  plat::RequestInterrupt(SIGINT);  // as if Ctrl-C came during the clock measurement at start-up
   TCliOptions options;
   auto run = StartRun(options);
   EXPECT_FALSE(started);

@@ -71,7 +71,8 @@ else
   took_ms=$((($(date +%s%N) - sent) / 1000000))
   echo "interrupted run ended with $status after $took_ms ms"
   [ "$status" -eq 130 ] || fail "an interrupt ended the run with $status, not 130"
-  [ "$took_ms" -lt 500 ] || fail "an interrupt took $took_ms ms to end the run"
+  # A hang detector, not a timing: Wine's own start and exit add a few hundred ms on a busy machine.
+  [ "$took_ms" -lt 2000 ] || fail "an interrupt took $took_ms ms to end the run"
   tail=$(text out.txt | sed -n '/^====  =====  =======/,$p')
   expected=$(printf '====  =====  =======\nTest interrupted.\n**** Test Ends ****\n')
   [ "$tail" = "$expected" ] || fail "closing lines were: $tail"
