@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/BarChart.h"
+#include "cli/BuildInfo.h"
 #include "cli/RunWarnings.h"
 #include "platform/HostFacts.h"
 #include "platform/TerminalGlyphs.h"
@@ -111,6 +112,23 @@ TEST(BarChartTest, BlocksAndAsciiFallback) {
   // A partial cell in eighths: 1.5 of 8 cells.
   EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b \u2502\u2588\u258c");
   EXPECT_EQ(DisplayWidth("h\u00e9te"), 4U);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuildInfoTest, TimestampAndThisBuild) {
+  using namespace std::chrono;
+  const sys_days day = year{2026} / December / 16;
+  EXPECT_EQ(IsoUtcTimestamp(day + hours{6} + minutes{42} + seconds{3} + milliseconds{999}),
+            "2026-12-16T06:42:03Z");
+  EXPECT_EQ(IsoUtcTimestamp(sys_days{year{1999} / January / 1}), "1999-01-01T00:00:00Z");
+  EXPECT_FALSE(ThisBuild().compiler.empty());
+  // The tests are built like the program: a sanitizer build says so.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  EXPECT_FALSE(ThisBuild().sanitizer.empty());
+#endif
 }
 
 }  // namespace
