@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "cli/Summary.h"
+
 namespace bench {
 
+// Tail quantiles; the median is the statistics module's, the same as the console runner's.
 // The value below which `fraction` of the samples lie (nearest rank); 0 for no samples.
 inline double Quantile(std::vector<double> samples, double fraction) {
   if (samples.empty()) {
@@ -19,8 +22,11 @@ inline double Quantile(std::vector<double> samples, double fraction) {
   return samples[rank];
 }
 
+// 0 for no samples, like the other counters.
 inline double Median(const std::vector<double>& samples) {
-  return Quantile(samples, 0.5);
+  return samples.empty() ? 0.0
+                         : static_cast<double>(
+                               ::Median(std::vector<long double>(samples.begin(), samples.end())));
 }
 
 inline double Worst(const std::vector<double>& samples) {

@@ -383,5 +383,12 @@ std::string CliUsage() {
          "N may be decimal or hexadecimal ($2E, x2E or 0x2E), after leading spaces\n"
          "and a sign. Short options may be bundled (-qi3); a value may follow its\n"
          "option in the next argument or be attached (-i3, --iterations=3). \"--\"\n"
-         "ends the options; no other arguments are accepted.\n";
+         "ends the options; no other arguments are accepted.\n"
+         "\n"
+         "Exit status: 0 when the test ran to its end and everything was written;\n"
+         "1 after an error in the test, or when output was lost (standard output\n"
+         "could not be written, or its reader went away; the test still runs to\n"
+         "its end and the JSON file is still written); 2 for a bad command line or\n"
+         "a JSON file that cannot be written; 130 when interrupted (Ctrl-C, or a\n"
+         "termination request).\n";
 }

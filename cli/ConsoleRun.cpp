@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "app/Scoring.h"
 #include "cli/JsonReport.h"
@@ -9,6 +10,8 @@
 #include "platform/Console.h"
 #include "platform/Forms.h"
 #include "platform/Interrupt.h"
+#include "platform/SafeFile.h"
+#include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
 #include "platform/Terminal.h"
 #include "platform/Thread.h"
@@ -25,45 +28,54 @@ std::string WorkloadName(TWorkload workload, std::int32_t argument) {
 
 }  // namespace
 
-// Passes each launch on, numbering the iterations and keeping what the live display shows.
+// Passes each launch on, numbering the iterations and marking which workers run. The form
+// has read a worker's start time before it launches it, so whatever runs here counts in that
+// worker's time: only flags and counters change here, with no clock read, no allocation and no
+// formatting. The completion is not wrapped at all, so that the form's end reading stays the
+// first thing a completion does.
 class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
  public:
+  struct Slot {
+    bool active = false;  // launched in the current iteration
+    bool done = false;
+    long double doneSeconds = 0.0L;
+  };
+
   explicit RecordingLauncher(TWorkerLauncher& inner) : inner_(inner) {}
 
   void LaunchPi(std::int32_t digits, TNotifyEvent onDone) override {
-    Launch(WorkloadName(TWorkload::wlPi, digits), std::move(onDone),
-           [&](TNotifyEvent done) { inner_.LaunchPi(digits, std::move(done)); });
+    Launch(kPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
   }
   void LaunchFib(std::int32_t n, TNotifyEvent onDone) override {
-    Launch(WorkloadName(TWorkload::wlFib, n), std::move(onDone),
-           [&](TNotifyEvent done) { inner_.LaunchFib(n, std::move(done)); });
+    Launch(kFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
   }
 
+  // From the form's result, after its end reading.
+  void Completed(const TWorkerResult& result) {
+    Slot& slot = slots[result.workload == TWorkload::wlPi ? kPi : kFib];
+    slot.done = true;
+    slot.doneSeconds = result.seconds;
+  }
+
+  static constexpr std::size_t kPi = 0;
+  static constexpr std::size_t kFib = 1;
   int iteration = 0;
-  std::vector<TLiveWorker> workers;  // the current iteration's
+  std::array<Slot, 2> slots;
 
  private:
   template <class Start>
-  void Launch(std::string name, TNotifyEvent onDone, Start start) {
+  void Launch(std::size_t index, Start start) {
     const bool iterationOver =
-        std::all_of(workers.begin(), workers.end(), [](const TLiveWorker& w) { return w.done; });
+        std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return !s.active || s.done; });
     if (iterationOver) {
       ++iteration;
-      workers.clear();
+      slots = {};
     }
-    const std::size_t index = workers.size();
-    workers.push_back({std::move(name), std::chrono::steady_clock::now()});
+    slots[index] = {true, false, 0.0L};
     try {
-      start([this, index, onDone = std::move(onDone)](TObject* sender) {
-        TLiveWorker& worker = workers[index];
-        worker.done = true;
-        worker.doneSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.launched)
-                .count();
-        onDone(sender);  // may already launch the next iteration
-      });
+      start();
     } catch (...) {
-      workers.pop_back();
+      slots[index].active = false;
       throw;
     }
   }
@@ -71,23 +83,32 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
   TWorkerLauncher& inner_;
 };
 
-TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher)
+TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool keepLines)
     : options_(std::move(options)),
       launcher_(launcher),
       recorder_(std::make_unique<RecordingLauncher>(launcher_)),
-      display_(!options_.quiet && options_.jsonPath != "-" && StandardErrorIsTerminal()) {}
+      log_(options_.jsonPath.empty() ? nullptr
+                                     : std::make_unique<TIterationLog>(options_.jsonPath)),
+      display_(!options_.quiet && options_.jsonPath != "-" && StandardErrorIsTerminal() &&
+               !TerminalIsDumb()),
+      keepLines_(keepLines),
+      piName_(WorkloadName(TWorkload::wlPi, kPiDigits)),
+      fibName_(WorkloadName(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))) {
+}
 
 TConsoleRun::~TConsoleRun() = default;
 
 void TConsoleRun::Out(const std::string& line) {
-  lines_.push_back(line);
+  if (keepLines_) {
+    lines_.push_back(line);
+  }
   if (options_.quiet || options_.jsonPath == "-") {
     return;  // standard output is the JSON document's, or nobody's
   }
   display_.Clear();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);  // a reader on a pipe sees each line as it is written
+  // A reader that went away or a full disk ends the writing, not the test: the JSON file is
+  // still written, and the exit status tells that output was lost.
+  WriteStandardOutput(line + "\n");
 }
 
 bool TConsoleRun::Start() {
@@ -103,20 +124,60 @@ bool TConsoleRun::Start() {
     std::fflush(stderr);
   });
 
-  Application->CreateForm(frmThreads);  // writes the system report
+  Application->CreateForm(frmThreads);  // writes the system report, measuring the clock
+  if (InterruptRequested()) {
+    // Asked to stop while the clock was measured: the test is not started at all.
+    record_.interrupted = true;
+    return false;
+  }
   frmThreads->edCount->SetText(IntToStr(options_.iterations));
   frmThreads->edN->SetText(options_.fibN);
   frmThreads->chkboxSort->SetChecked(options_.runPi);
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
   frmThreads->OnWorkerResult = [this](const TWorkerResult& result) {
-    record_.completions.push_back({recorder_->iteration, result});
+    recorder_->Completed(result);
+    TWorkloadRecord& workload = record_.workloads[result.workload];
+    workload.argument = result.argument;
+    workload.seconds.Add(result.seconds);
+    if (result.score) {
+      workload.scores.Add(*result.score);
+    }
+    if (log_) {
+      log_->Add(recorder_->iteration, result);
+    }
   };
   frmThreads->OnTestEnd = [this](const TTestEnd& end) { record_.end = end; };
+
+  if (options_.runPi && !ScoresComparable(options_)) {
+    std::fprintf(stderr,
+                 "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
+                 "machine's: they assume Fib(46) ran beside Pi, and this test runs %s\n",
+                 kCliProgramName, fibName_.c_str());
+    std::fflush(stderr);
+  }
 
   started_ = true;
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
   return TestRunning() || record_.end.has_value();
+}
+
+std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
+  std::vector<TLiveWorker> workers;
+  const RecordingLauncher::Slot& pi = recorder_->slots[RecordingLauncher::kPi];
+  const RecordingLauncher::Slot& fib = recorder_->slots[RecordingLauncher::kFib];
+  if (pi.active) {
+    workers.push_back({piName_, frmThreads->piStartTime, pi.done, pi.doneSeconds});
+  }
+  if (fib.active) {
+    workers.push_back({fibName_, frmThreads->fibStartTime, fib.done, fib.doneSeconds});
+  }
+  return workers;
+}
+
+std::string TConsoleRun::LiveText() const {
+  return TLiveDisplay::Text(recorder_->iteration, options_.iterations, LiveWorkers(),
+                            frmThreads->stopWatch->Elapsed());
 }
 
 bool TConsoleRun::TestRunning() const {
@@ -139,39 +200,24 @@ bool TConsoleRun::Tick() {
     record_.interrupted = true;
     return false;
   }
-  display_.Draw(recorder_->iteration, options_.iterations, recorder_->workers,
-                std::chrono::steady_clock::now());
+  display_.Draw(recorder_->iteration, options_.iterations, LiveWorkers(),
+                frmThreads->stopWatch->Elapsed());
   return true;
 }
 
 void TConsoleRun::WriteSummary() {
   Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
              {options_.iterations}));
-  for (TWorkload workload : {TWorkload::wlPi, TWorkload::wlFib}) {
-    std::vector<long double> seconds;
-    std::vector<long double> scores;
-    std::int32_t argument = 0;
-    for (const TRunRecord::Completion& c : record_.completions) {
-      if (c.result.workload == workload) {
-        argument = c.result.argument;
-        seconds.push_back(c.result.seconds);
-        if (c.result.score) {
-          scores.push_back(*c.result.score);
-        }
-      }
-    }
-    if (seconds.empty()) {
-      continue;
-    }
-    const std::string name = WorkloadName(workload, argument);
-    auto line = [&](const std::string& what, const std::vector<long double>& values) {
-      const TSummary s = Summarize(values);
+  for (const auto& [workload, measured] : record_.workloads) {
+    const std::string name = WorkloadName(workload, measured.argument);
+    auto line = [&](const std::string& what, const TRunningStats& values) {
+      const TSummary s = values.Summary();
       Out(Format("%s %s: %n, %n, %n, %n, %n",
                  {name, what, s.mean, s.median, s.minimum, s.maximum, s.standardDeviation}));
     };
-    line("time (s)", seconds);
-    if (scores.size() == seconds.size()) {
-      line("score", scores);
+    line("time (s)", measured.seconds);
+    if (measured.scores.Count() == measured.seconds.Count()) {
+      line("score", measured.scores);
     }
   }
 }
@@ -180,17 +226,23 @@ bool TConsoleRun::WriteJson() {
   if (options_.jsonPath.empty()) {
     return true;
   }
-  const std::string document = JsonReport(options_, record_, frmThreads);
   if (options_.jsonPath == "-") {
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    std::fflush(stdout);
-    return true;
+    // A failure here is the standard output's: it is reported when the program ends.
+    return WriteJsonReport(options_, record_, *log_, frmThreads,
+                           [](std::string_view part) { return WriteStandardOutput(part); }) ||
+           StandardOutputError() != 0;
   }
-  std::FILE* file = std::fopen(options_.jsonPath.c_str(), "wb");
-  const bool written =
-      file != nullptr && std::fwrite(document.data(), 1, document.size(), file) == document.size();
-  if (file == nullptr || std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "Cannot write the JSON report to '%s'.\n", options_.jsonPath.c_str());
+  TSafeFile file(options_.jsonPath);
+  bool written = file.Open();
+  if (written) {
+    written = WriteJsonReport(options_, record_, *log_, frmThreads,
+                              [&file](std::string_view part) { return file.Write(part); }) &&
+              file.Commit();
+  }
+  if (!written) {
+    const std::string reason = !file.Error().empty() ? file.Error() : log_->Error();
+    std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
+                 options_.jsonPath.c_str(), reason.c_str());
     return false;
   }
   return true;
@@ -198,6 +250,10 @@ bool TConsoleRun::WriteJson() {
 
 int TConsoleRun::Finish() {
   display_.Clear();
+  if (!started_) {
+    // Nothing was measured: a previous report stays as it was.
+    return record_.interrupted ? 130 : 1;
+  }
   const bool complete = record_.end && record_.end->complete;
   if (complete && options_.iterations > 1) {
     WriteSummary();
@@ -210,7 +266,21 @@ int TConsoleRun::Finish() {
 }
 
 int RunConsoleBenchmark(const TCliOptions& options) {
+  // Refused before anything runs, rather than after a test of many minutes.
+  if (!options.jsonPath.empty() && options.jsonPath != "-") {
+    const std::string reason = CheckFileDestination(options.jsonPath);
+    if (!reason.empty()) {
+      std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
+                   options.jsonPath.c_str(), reason.c_str());
+      return 2;
+    }
+  }
   TConsoleRun run(options);
+  if (run.IterationLog() != nullptr && !run.IterationLog()->Error().empty()) {
+    std::fprintf(stderr, "%s: cannot create a temporary file for the JSON report: %s\n",
+                 kCliProgramName, run.IterationLog()->Error().c_str());
+    return 1;
+  }
   if (run.Start()) {
     RunConsoleLoop(std::chrono::milliseconds(100), [&run] { return run.Tick(); });
   }

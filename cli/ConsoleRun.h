@@ -2,7 +2,9 @@
 // console backend, so that every line it prints is the line the window would hold.
 #pragma once
 
-#include <chrono>
+#include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,14 +13,21 @@
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
 #include "cli/LiveDisplay.h"
+#include "cli/Summary.h"
 
-// Everything a test measured, in the order it was measured.
+class TIterationLog;
+
+// What a test measured of one workload, as running statistics: the memory a test needs does
+// not grow with its iterations.
+struct TWorkloadRecord {
+  std::int32_t argument = 0;
+  TRunningStats seconds;
+  TRunningStats scores;  // of the scored completions only
+};
+
+// Everything a test measured.
 struct TRunRecord {
-  struct Completion {
-    int iteration;  // from 1
-    TWorkerResult result;
-  };
-  std::vector<Completion> completions;
+  std::map<TWorkload, TWorkloadRecord> workloads;
   std::optional<TTestEnd> end;
   bool interrupted = false;
   std::vector<std::string> errors;  // error reports and messages written during the run
@@ -27,13 +36,16 @@ struct TRunRecord {
 class TConsoleRun {
  public:
   // `launcher` starts the workers: the program's threads unless a test supplies others.
-  explicit TConsoleRun(TCliOptions options, TWorkerLauncher& launcher = ThreadLauncher());
+  // `keepLines`: keep every line written to standard output for Lines() (tests).
+  explicit TConsoleRun(TCliOptions options, TWorkerLauncher& launcher = ThreadLauncher(),
+                       bool keepLines = false);
   ~TConsoleRun();
   TConsoleRun(const TConsoleRun&) = delete;
   TConsoleRun& operator=(const TConsoleRun&) = delete;
 
   // Writes the system report, fills in the settings and presses "Run Threads". False when no
-  // test started (an error report says why).
+  // test started: an error report says why, or an interrupt came while the clock was
+  // measured at start-up.
   bool Start();
 
   // One turn of the message loop: handles an interruption, redraws the live display. True
@@ -44,8 +56,12 @@ class TConsoleRun {
   int Finish();
 
   const TRunRecord& Record() const { return record_; }
-  // Every line written to standard output, in order (also when --quiet kept them back).
+  TIterationLog* IterationLog() { return log_.get(); }
+  // Every line written to standard output, in order (also when --quiet kept them back), when
+  // the run keeps them.
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The live display's line as it would be drawn now.
+  std::string LiveText() const;
 
  private:
   class RecordingLauncher;
@@ -54,17 +70,23 @@ class TConsoleRun {
   void WriteSummary();
   bool WriteJson();
   bool TestRunning() const;
+  std::vector<TLiveWorker> LiveWorkers() const;
 
   TCliOptions options_;
   TWorkerLauncher& launcher_;
   std::unique_ptr<RecordingLauncher> recorder_;
+  std::unique_ptr<TIterationLog> log_;
   TLiveDisplay display_;
   TRunRecord record_;
+  bool keepLines_;
   std::vector<std::string> lines_;
   bool started_ = false;
-  int reportsBeforeRun_ = 0;
+  std::string piName_;  // formatted before the test: formatting inside a worker's time is slow
+  std::string fibName_;
 };
 
-// The whole console program after its options were read: runs the test to its end or to an
-// interruption and returns the exit status (0, 1 after an error, 130 when interrupted).
+// The whole console program after its options were read: checks the JSON destination, runs
+// the test to its end or to an interruption and returns the exit status (0; 1 after an error
+// or when output was lost; 2 when the JSON destination cannot be written; 130 when
+// interrupted).
 int RunConsoleBenchmark(const TCliOptions& options);

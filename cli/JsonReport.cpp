@@ -1,12 +1,14 @@
 #include "cli/JsonReport.h"
 
 #include <algorithm>
-#include <map>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "app/Scoring.h"
 #include "app/Version.h"
 #include "cli/Summary.h"
+#include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
@@ -51,8 +53,8 @@ Json SystemFacts(const TfrmThreads* form, Json& errors) {
   return system;
 }
 
-Json Stats(const std::vector<long double>& values) {
-  const TSummary s = Summarize(values);
+Json Stats(const TRunningStats& values) {
+  const TSummary s = values.Summary();
   return {{"count", s.count},
           {"mean", Number(s.mean)},
           {"median", Number(s.median)},
@@ -61,10 +63,89 @@ Json Stats(const std::vector<long double>& values) {
           {"standard_deviation", Number(s.standardDeviation)}};
 }
 
+// The object's members without their braces, indented as members of the top level.
+std::string Members(const Json& object) {
+  const std::string text = object.dump(2);
+  return text.substr(2, text.size() - 4);  // drops "{\n" and "\n}"
+}
+
 }  // namespace
 
-std::string JsonReport(const TCliOptions& options, const TRunRecord& record,
-                       const TfrmThreads* form) {
+TIterationLog::TIterationLog(const std::string& reportPath)
+    : spool_(plat::OpenScratchFile(reportPath == "-" ? std::string() : reportPath)) {
+  if (spool_ == nullptr) {
+    error_ = std::strerror(errno);
+  }
+}
+
+TIterationLog::~TIterationLog() {
+  if (spool_ != nullptr) {
+    std::fclose(spool_);
+  }
+}
+
+void TIterationLog::Add(int iteration, const TWorkerResult& result) {
+  if (iteration != pendingIndex_) {
+    FlushIteration();
+    pendingIndex_ = iteration;
+  }
+  Json score = nullptr;
+  if (result.score) {
+    score = *result.score;
+  }
+  const Json worker = {{"workload", WorkloadKey(result.workload)},
+                       {"argument", result.argument},
+                       {"seconds", Number(result.seconds)},
+                       {"score", score}};
+  pending_ += (pending_.empty() ? "" : ", ") + worker.dump();
+}
+
+void TIterationLog::FlushIteration() {
+  if (pending_.empty()) {
+    return;
+  }
+  const std::string record = std::string(any_ ? ",\n" : "") +
+                             "    {\"index\": " + std::to_string(pendingIndex_) +
+                             ", \"workers\": [" + pending_ + "]}";
+  any_ = true;
+  pending_.clear();
+  if (spool_ != nullptr && std::fwrite(record.data(), 1, record.size(), spool_) != record.size() &&
+      error_.empty()) {
+    error_ = std::strerror(errno);
+  }
+}
+
+bool TIterationLog::CopyTo(const std::function<bool(std::string_view)>& write) {
+  FlushIteration();
+  if (spool_ == nullptr || std::fflush(spool_) != 0) {
+    if (error_.empty()) {
+      error_ = std::strerror(errno);
+    }
+    return false;
+  }
+  std::rewind(spool_);
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, spool_)) > 0) {
+    if (!write(std::string_view(buffer, got))) {
+      return false;
+    }
+  }
+  if (std::ferror(spool_)) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  std::fseek(spool_, 0, SEEK_END);  // later records append after what was copied
+  return error_.empty();
+}
+
+bool ScoresComparable(const TCliOptions& options) {
+  return !(options.runPi && options.runFib) ||
+         std::max(plat::StrToInt(options.fibN), std::int32_t{1}) == kScoredFibN;
+}
+
+bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+                     const TfrmThreads* form, const std::function<bool(std::string_view)>& write) {
   Json errors = Json::array();
   for (const std::string& error : record.errors) {
     errors.push_back(error);
@@ -77,7 +158,7 @@ std::string JsonReport(const TCliOptions& options, const TRunRecord& record,
   if (options.runFib) {
     workloads.push_back("fib");
   }
-  Json document = {
+  const Json head = {
       {"program", "Tandrel Threads Benchmark"},
       {"version", kProgramVersion},
       {"reference_seconds",
@@ -94,45 +175,43 @@ std::string JsonReport(const TCliOptions& options, const TRunRecord& record,
         {"quiet", options.quiet}}},
   };
 
-  Json iterations = Json::array();
-  std::map<TWorkload, std::vector<long double>> seconds;
-  std::map<TWorkload, std::vector<long double>> scores;
-  for (const TRunRecord::Completion& c : record.completions) {
-    if (iterations.empty() || iterations.back()["index"] != c.iteration) {
-      iterations.push_back({{"index", c.iteration}, {"workers", Json::array()}});
-    }
-    Json score = nullptr;
-    if (c.result.score) {
-      score = *c.result.score;
-      scores[c.result.workload].push_back(*c.result.score);
-    }
-    seconds[c.result.workload].push_back(c.result.seconds);
-    iterations.back()["workers"].push_back({{"workload", WorkloadKey(c.result.workload)},
-                                            {"argument", c.result.argument},
-                                            {"seconds", Number(c.result.seconds)},
-                                            {"score", score}});
-  }
-  document["iterations"] = iterations;
-
-  document["combined"] = nullptr;
-  document["total_seconds"] = nullptr;
+  const bool comparable = ScoresComparable(options);
+  Json tail = Json::object();
+  tail["combined"] = nullptr;
+  tail["total_seconds"] = nullptr;
   if (record.end && record.end->complete) {
-    document["total_seconds"] = Number(record.end->totalSeconds);
+    tail["total_seconds"] = Number(record.end->totalSeconds);
     if (record.end->combinedScore) {
-      document["combined"] = {{"score", *record.end->combinedScore},
-                              {"mean_iteration_seconds", Number(*record.end->meanSeconds)}};
+      tail["combined"] = {{"score", *record.end->combinedScore},
+                          {"mean_iteration_seconds", Number(*record.end->meanSeconds)},
+                          {"comparable", comparable}};
     }
   }
-
   Json summary = Json::object();
-  for (const auto& [workload, values] : seconds) {
-    const auto& workloadScores = scores[workload];
-    summary[WorkloadKey(workload)] = {
-        {"seconds", Stats(values)},
-        {"score", workloadScores.size() == values.size() ? Stats(workloadScores) : Json()}};
+  for (const auto& [workload, measured] : record.workloads) {
+    Json entry = {
+        {"seconds", Stats(measured.seconds)},
+        {"score",
+         measured.scores.Count() == measured.seconds.Count() ? Stats(measured.scores) : Json()}};
+    if (workload == TWorkload::wlPi) {
+      entry["comparable"] = comparable;
+    }
+    summary[WorkloadKey(workload)] = entry;
   }
-  document["summary"] = summary;
-  document["interrupted"] = record.interrupted;
-  document["errors"] = errors;
-  return document.dump(2) + "\n";
+  tail["summary"] = summary;
+  tail["interrupted"] = record.interrupted;
+  tail["errors"] = errors;
+
+  return write("{\n" + Members(head) + ",\n  \"iterations\": [\n") && log.CopyTo(write) &&
+         write("\n  ],\n" + Members(tail) + "\n}\n");
+}
+
+std::string JsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+                       const TfrmThreads* form) {
+  std::string text;
+  WriteJsonReport(options, record, log, form, [&text](std::string_view part) {
+    text += part;
+    return true;
+  });
+  return text;
 }

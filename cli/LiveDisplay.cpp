@@ -3,31 +3,35 @@
 #include <cstdio>
 
 #include "platform/SysUtils.h"
+#include "platform/Terminal.h"
 
 std::string TLiveDisplay::Text(int iteration, int iterations,
-                               const std::vector<TLiveWorker>& workers,
-                               std::chrono::steady_clock::time_point now) {
+                               const std::vector<TLiveWorker>& workers, long double now,
+                               int columns) {
   std::string text = plat::Format("Iteration %d of %d", {iteration, iterations});
   for (const TLiveWorker& worker : workers) {
-    const double seconds = worker.done
-                               ? worker.doneSeconds
-                               : std::chrono::duration<double>(now - worker.launched).count();
-    text += "  " + worker.name + " " +
+    const long double seconds = worker.done ? worker.doneSeconds : now - worker.started;
+    text += "  " + std::string(worker.name) + " " +
             plat::FloatToStrF(seconds, plat::TFloatFormat::ffNumber, 15, 1) + " s";
     if (worker.done) {
       text += " done";
     }
   }
+  // The last column is left free: writing into it moves some terminals to the next line.
+  if (columns > 0 && text.size() > static_cast<std::size_t>(columns - 1)) {
+    text.resize(static_cast<std::size_t>(columns - 1));
+  }
   return text;
 }
 
 void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                        std::chrono::steady_clock::time_point now) {
+                        long double now) {
   if (!enabled_) {
     return;
   }
   // Back to the line's start and clear it: the line is redrawn in place.
-  const std::string text = "\r\x1b[2K" + Text(iteration, iterations, workers, now);
+  const std::string text =
+      "\r\x1b[2K" + Text(iteration, iterations, workers, now, plat::StandardErrorColumns());
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
   drawn_ = true;

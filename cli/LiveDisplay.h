@@ -1,31 +1,35 @@
 // The one-line progress display on standard error while workers run: the iteration, each
-// worker's elapsed seconds and a mark when it is done. Drawn only on a terminal.
+// worker's elapsed seconds and a mark when it is done. Drawn only on a terminal that
+// understands control sequences, and cut to the terminal's width.
 #pragma once
 
-#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TLiveWorker {
-  std::string name;  // "Pi(15000)", "Fib(46)"
-  std::chrono::steady_clock::time_point launched;
+  std::string_view name;       // "Pi(15000)", "Fib(46)"
+  long double started = 0.0L;  // on the test's stopwatch, in seconds
   bool done = false;
-  double doneSeconds = 0.0;
+  long double doneSeconds = 0.0L;
 };
 
 class TLiveDisplay {
  public:
-  // Draws only when `enabled` (standard error is a terminal and the run is not quiet).
+  // Draws only when `enabled`.
   explicit TLiveDisplay(bool enabled) : enabled_(enabled) {}
 
+  // `now`: the test's stopwatch, in seconds. The width is read at each draw: a terminal can be
+  // resized while the test runs.
   void Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-            std::chrono::steady_clock::time_point now);
+            long double now);
   // Removes the line, so that what follows starts on a clean one.
   void Clear();
 
-  // The text of the line (no control characters).
+  // The text of the line (no control characters), cut to fit `columns` when that is known: a
+  // line as wide as the terminal wraps, and the redraw would then leave its first part behind.
   static std::string Text(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                          std::chrono::steady_clock::time_point now);
+                          long double now, int columns = 0);
 
  private:
   bool enabled_;

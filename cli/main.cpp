@@ -1,5 +1,6 @@
 // tandrel-bench-cli: the benchmark without a window, for servers, scripts and CI.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,22 +8,39 @@
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRun.h"
 #include "platform/Interrupt.h"
+#include "platform/StandardOutput.h"
+
+namespace {
+
+// Output that did not reach standard output is a failure, whatever else went well: a script
+// reading the JSON document from a full disk must not see success.
+int CloseOutput(int status) {
+  const int error = plat::CloseStandardOutput();
+  if (error == 0) {
+    return status;
+  }
+  std::fprintf(stderr, "%s: write error: %s\n", kCliProgramName, std::strerror(error));
+  return status == 0 ? 1 : status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  plat::PrepareStandardOutput();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const TCliParseResult parsed = ParseCliOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, parsed.error.c_str());
-    return 2;
+    return CloseOutput(2);
   }
   if (parsed.options.showHelp) {
-    std::fputs(CliUsage().c_str(), stdout);
-    return 0;
+    plat::WriteStandardOutput(CliUsage());
+    return CloseOutput(0);
   }
   if (parsed.options.showVersion) {
-    std::printf("tandrel-bench-cli %s\n", kProgramVersion);
-    return 0;
+    plat::WriteStandardOutput(std::string(kCliProgramName) + " " + kProgramVersion + "\n");
+    return CloseOutput(0);
   }
   plat::InstallInterruptHandler();
-  return RunConsoleBenchmark(parsed.options);
+  return CloseOutput(RunConsoleBenchmark(parsed.options));
 }

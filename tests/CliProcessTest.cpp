@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,10 +26,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A running tandrel-bench-cli with pipes on its standard output and error.
+// Where a child's standard output goes: a pipe the test reads, a file, or nowhere (closed).
+struct Output {
+  enum { pipe, file, closed } kind = pipe;
+  std::string path;
+};
+
+// A running tandrel-bench-cli (or `program`) with pipes on its standard output and error.
 class Child {
  public:
-  explicit Child(std::vector<std::string> arguments) {
+  explicit Child(std::vector<std::string> arguments, const Output& output = {},
+                 const char* program = CLI_PATH) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -35,17 +45,23 @@ class Child {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (output.kind == Output::pipe) {
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    } else if (output.kind == Output::file) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.path.c_str(), O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    arguments.insert(arguments.begin(), CLI_PATH);
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
       argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start " << CLI_PATH;
+    if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << program;
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -60,7 +76,9 @@ class Child {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    close(out_);
+    if (out_ != -1) {
+      close(out_);
+    }
     close(err_);
   }
 
@@ -79,10 +97,51 @@ class Child {
 
   void Signal(int signal) { kill(pid_, signal); }
 
+  // The reader of standard output goes away, as `| head -1` does.
+  void CloseOutput() {
+    close(out_);
+    out_ = -1;
+  }
+
+  // Bytes written to the output pipe that nobody has read yet.
+  int Unread() const {
+    int unread = 0;
+    return ioctl(out_, FIONREAD, &unread) == 0 ? unread : -1;
+  }
+
+  // Whether the program catches `signal` (its handler is installed).
+  bool Catches(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+      }
+    }
+    return false;
+  }
+
+  // Waits for the exit without reading standard output; the exit status, -1 when the program
+  // did not exit normally, -2 when it was still running after `limit`.
+  int WaitExit(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        return -2;
+      }
+      usleep(5000);
+    }
+    pid_ = -1;
+    while (ReadSome(err_, stderr_, 0)) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // Reads both outputs to their end and waits for the exit; the exit status, or -1 when the
   // program did not exit normally.
   int Wait() {
-    while (ReadSome(out_, stdout_, -1)) {
+    while (out_ != -1 && ReadSome(out_, stdout_, -1)) {
     }
     while (ReadSome(err_, stderr_, -1)) {
     }
@@ -116,6 +175,36 @@ class Child {
   std::string stdout_;
   std::string stderr_;
 };
+
+// A folder of its own for each test's files, removed with what it holds.
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/tandrel-cli-test-XXXXXX";
+    path = mkdtemp(name) != nullptr ? name : "";
+  }
+  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::size_t Entries() const {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) {
+      ++count;
+    }
+    return count;
+  }
+  std::string path;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 TEST(CliProcessTest, BadValuesAreRefusedWithTheWindowsMessagesAndStatusTwo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -179,6 +268,127 @@ TEST(CliProcessTest, TheJsonFileValidatesAgainstTheSchemaAndRoundTrips) {
   EXPECT_EQ(document["summary"]["fib"]["seconds"]["count"], 3);
   std::remove(path.c_str());
   rmdir(directory);
+}
+
+TEST(CliProcessTest, AJsonDestinationThatCannotBeWrittenIsRefusedBeforeAnythingRuns) {
+  TempFolder folder;
+  const std::string readOnly = folder.File("read-only.json");
+  WriteFile(readOnly, "{}");
+  chmod(readOnly.c_str(), 0444);
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {folder.File("missing/report.json"), "No such file or directory"},
+      {folder.path, "Is a directory"},
+      {readOnly + "/report.json", "Not a directory"},
+  };
+  // The superuser may write any file, so there the check rightly lets it pass.
+  if (geteuid() != 0) {
+    cases.push_back({readOnly, "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Child child({"-w", "fib", "-n", "1", "--json", c.path});
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: cannot write the JSON report to '" + c.path +
+                               "': " + c.reason + "\n");
+    EXPECT_EQ(child.Out(), "");  // not even the system report: nothing ran
+  }
+  EXPECT_EQ(ReadFile(readOnly), "{}");
+}
+
+TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
+  TempFolder folder;
+  const std::string path = folder.File("report.json");
+  WriteFile(path, "{\"previous\": true}\n");
+  // A file size limit of 1 KiB fails the write half-way, as a full disk does; SIGXFSZ is
+  // ignored so that the write reports EFBIG instead of ending the program.
+  const std::string command = std::string("ulimit -f 1; trap '' XFSZ; exec ") + CLI_PATH +
+                              " -w fib -n 22 -i 3 -q --json " + path;
+  Child child({"-c", command}, {}, "/bin/sh");
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(child.Err(),
+            "tandrel-bench-cli: cannot write the JSON report to '" + path + "': File too large\n");
+  EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");
+  EXPECT_EQ(folder.Entries(), 1u);  // no temporary file left behind
+}
+
+TEST(CliProcessTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
+  const std::vector<std::string> writers[] = {{"--help"},
+                                              {"--version"},
+                                              {"-w", "fib", "-n", "1"},
+                                              {"-w", "fib", "-n", "1", "-q", "--json", "-"}};
+  const std::pair<Output, const char*> outputs[] = {
+      {{Output::file, "/dev/full"}, "No space left on device"},
+      {{Output::closed, ""}, "Bad file descriptor"},
+  };
+  for (const auto& [output, reason] : outputs) {
+    for (const std::vector<std::string>& arguments : writers) {
+      SCOPED_TRACE(arguments.front() + " " + arguments.back() + ", " + reason);
+      Child child(arguments, output);
+      EXPECT_EQ(child.Wait(), 1);
+      const std::string message = std::string("tandrel-bench-cli: write error: ") + reason + "\n";
+      ASSERT_GE(child.Err().size(), message.size()) << child.Err();
+      EXPECT_EQ(child.Err().substr(child.Err().size() - message.size()), message);
+    }
+  }
+  // Nothing to write, nothing lost.
+  Child quiet({"-w", "fib", "-n", "1", "-q"}, {Output::closed, ""});
+  EXPECT_EQ(quiet.Wait(), 0);
+  EXPECT_EQ(quiet.Err(), "");
+}
+
+TEST(CliProcessTest, AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile) {
+  TempFolder folder;
+  const std::string path = folder.File("report.json");
+  Child child({"-w", "fib", "-n", "20", "-i", "3000", "--json", path});
+  ASSERT_TRUE(child.WaitForOutput("CPU Name", std::chrono::seconds(30)));
+  child.CloseOutput();  // as `| head -1` does
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(child.Err(), "tandrel-bench-cli: write error: Broken pipe\n");
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  EXPECT_EQ(document["iterations"].size(), 3000u);
+  EXPECT_EQ(document["summary"]["fib"]["seconds"]["count"], 3000);
+}
+
+TEST(CliProcessTest, TerminationIsHeardWhileNobodyReadsStandardOutput) {
+  TempFolder folder;
+  const std::string path = folder.File("report.json");
+  // Tiny iterations without end: their lines soon fill the pipe, and writing then blocks.
+  Child child({"-w", "fib", "-n", "1", "-i", "2000000000", "--json", path});
+  // Full when the unread bytes stop growing (a pipe holds 64 KiB less the pages' slack).
+  const auto limit = Clock::now() + std::chrono::seconds(30);
+  int unread = -1;
+  while (Clock::now() < limit && (child.Unread() < 32 * 1024 || child.Unread() != unread)) {
+    unread = child.Unread();
+    usleep(200000);
+  }
+  ASSERT_GE(child.Unread(), 32 * 1024);
+
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.WaitExit(std::chrono::seconds(2)), 130);
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  EXPECT_TRUE(document["interrupted"]);
+  EXPECT_GT(document["iterations"].size(), 0u);
+}
+
+TEST(CliProcessTest, AnInterruptWhileTheClockIsMeasuredStartsNoTest) {
+  TempFolder folder;
+  const std::string path = folder.File("report.json");
+  WriteFile(path, "{\"previous\": true}\n");
+  Child child({"-w", "fib", "-n", "1", "--json", path});
+  // The handler is installed just before the one-second clock measurement begins.
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (!child.Catches(SIGTERM) && Clock::now() < limit) {
+    usleep(1000);
+  }
+  ASSERT_TRUE(child.Catches(SIGTERM));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 130);
+  EXPECT_EQ(child.Out().find("Test Starts"), std::string::npos) << child.Out();
+  EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");  // nothing measured, nothing replaced
 }
 
 }  // namespace

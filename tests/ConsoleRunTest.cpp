@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "cli/ConsoleRun.h"
@@ -11,6 +12,7 @@
 #include "platform/Interrupt.h"
 #include "platform/MainThread.h"
 #include "platform/Registry.h"
+#include "platform/Terminal.h"
 #include "tests/FakeTimeServices.h"
 #include "tests/RunScenarios.h"
 #include "tests/ScriptedLauncher.h"
@@ -51,7 +53,7 @@ class ConsoleRunTest : public ::testing::Test {
   // application has read the machine's.
   std::unique_ptr<TConsoleRun> StartRun(TCliOptions options) {
     options.quiet = true;  // keep the test's own output clean; Lines() still has every line
-    auto run = std::make_unique<TConsoleRun>(options, launcher);
+    auto run = std::make_unique<TConsoleRun>(options, launcher, true);
     plat::TScopedRegistry useHive(registry);
     plat::FormatSettings = {".", ","};
     started = run->Start();
@@ -129,11 +131,11 @@ TEST_F(ConsoleRunTest, SeveralIterationsEndWithASummaryOfEachWorkload) {
 TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
   TCliOptions options;
   options.iterations = 2;
-  options.jsonPath = "unused";  // the document is built here, not written
+  options.jsonPath = "-";  // the document is built here, not written
   auto run = StartRun(options);
   Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
   plat::TScopedRegistry useHive(registry);
-  const std::string text = JsonReport(options, run->Record(), frmThreads);
+  const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), frmThreads);
 
   const nlohmann::json document = nlohmann::json::parse(text);
   EXPECT_EQ(nlohmann::json::parse(document.dump()), document);
@@ -190,19 +192,106 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
   EXPECT_EQ(TestLines(*run).back(), "");
 }
 
+TEST_F(ConsoleRunTest, AnInterruptBeforeTheTestStartsLaunchesNothing) {
+  std::raise(SIGINT);  // as if Ctrl-C came during the clock measurement at start-up
+  TCliOptions options;
+  auto run = StartRun(options);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(launcher.launched.empty());
+  EXPECT_EQ(run->Finish(), 130);
+  for (const std::string& line : run->Lines()) {
+    EXPECT_EQ(line.find("Test Starts"), std::string::npos);
+  }
+}
+
+TEST_F(ConsoleRunTest, TheLiveLineShowsTheTimesTheTestMeasured) {
+  TCliOptions options;
+  auto run = StartRun(options);
+  EXPECT_TRUE(run->Tick());
+  fake_time::Current().counter += 50'000'000'000;
+  launcher.Finish('F');
+  fake_time::Current().counter += 2'000'000'000;
+  // The finished worker shows the time its result line shows, the other one its running time.
+  EXPECT_EQ(run->LiveText(), "Iteration 1 of 1  Pi(15000) 52.0 s  Fib(46) 50.0 s done");
+  launcher.Finish('P');
+  EXPECT_FALSE(run->Tick());
+  EXPECT_EQ(run->Finish(), 0);
+}
+
+TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {
+  const struct {
+    const char* fibN;
+    bool pi, fib;
+    bool comparable;
+  } cases[] = {
+      {"46", true, true, true},
+      {"1", true, true, false},
+      {"1", true, false, true},  // Pi alone has a reference of its own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fibN) + (c.fib ? " beside Pi" : " Pi alone"));
+    launcher = ScriptedLauncher();
+    TCliOptions options;
+    options.fibN = c.fibN;
+    options.runPi = c.pi;
+    options.runFib = c.fib;
+    options.jsonPath = "-";  // the document is built here, not written
+    ::testing::internal::CaptureStderr();
+    auto run = StartRun(options);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    Play(*run, c.fib ? std::vector<test_support::TScriptStep>{{0.5, 'F'}, {100, 'P'}}
+                     : std::vector<test_support::TScriptStep>{{100, 'P'}});
+    EXPECT_EQ(run->Finish(), 0);
+    EXPECT_EQ(warning.find("not comparable") != std::string::npos, !c.comparable) << warning;
+
+    plat::TScopedRegistry useHive(registry);
+    const nlohmann::json document =
+        nlohmann::json::parse(JsonReport(options, run->Record(), *run->IterationLog(), frmThreads));
+    EXPECT_EQ(document["summary"]["pi"]["comparable"], c.comparable);
+    if (c.fib) {
+      EXPECT_EQ(document["combined"]["comparable"], c.comparable);
+    } else {
+      EXPECT_TRUE(document["combined"].is_null());
+    }
+  }
+}
+
+TEST(TerminalTest, NoControlCodesForADumbOrUnnamedTerminal) {
+  const char* saved = std::getenv("TERM");
+  const std::string restore = saved != nullptr ? saved : "";
+  const std::pair<const char*, bool> cases[] = {
+      {"dumb", true}, {"", true}, {nullptr, true}, {"xterm-256color", false}, {"linux", false}};
+  for (const auto& [term, dumb] : cases) {
+    SCOPED_TRACE(term != nullptr ? term : "(unset)");
+    if (term != nullptr) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    EXPECT_EQ(plat::TerminalIsDumb(), dumb);
+  }
+  if (saved != nullptr) {
+    setenv("TERM", restore.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+}
+
 }  // namespace
 
 namespace {
 
 TEST(LiveDisplayTest, ShowsTheIterationEachWorkersSecondsAndDoneMarks) {
   plat::FormatSettings = {".", ","};
-  const auto launched = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   const std::vector<TLiveWorker> workers = {
-      {"Pi(15000)", launched, false, 0.0},
-      {"Fib(46)", launched, true, 0.84},
+      {"Pi(15000)", 10.0L, false, 0.0L},
+      {"Fib(46)", 10.0L, true, 0.84L},
   };
-  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, launched + std::chrono::milliseconds(1530)),
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, 11.53L),
             "Iteration 2 of 3  Pi(15000) 1.5 s  Fib(46) 0.8 s done");
+  // A narrow terminal: the line stays off the last column, so it never wraps.
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, workers, 11.53L, 30), "Iteration 2 of 3  Pi(15000) 1");
+  EXPECT_EQ(TLiveDisplay::Text(2, 3, {}, 11.53L, 80), "Iteration 2 of 3");
 }
 
 }  // namespace

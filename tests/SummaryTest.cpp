@@ -75,3 +75,36 @@ TEST(SummaryTest, NothingToSummarizeGivesNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunningStatsTest, PastTheStoreTheMedianComesFromAnEvenlySpreadSample) {
+  // 0, 1, 2, ... : the exact median of the first n values is (n - 1) / 2.
+  TRunningStats stats;
+  const std::size_t limit = TRunningStats::kStoreLimit;
+  for (std::size_t i = 0; i < limit; ++i) {
+    stats.Add(static_cast<long double>(i));
+  }
+  EXPECT_TRUE(stats.MedianIsExact());
+  EXPECT_EQ(stats.Summary().median, (static_cast<long double>(limit) - 1) / 2);
+
+  for (std::size_t i = limit; i < 5 * limit; ++i) {
+    stats.Add(static_cast<long double>(i));
+  }
+  EXPECT_FALSE(stats.MedianIsExact());
+  EXPECT_EQ(stats.Stride(), 8u);
+  ASSERT_LE(stats.Samples().size(), limit);
+  for (std::size_t k = 0; k < stats.Samples().size(); ++k) {
+    ASSERT_EQ(stats.Samples()[k], static_cast<long double>(k * stats.Stride()));
+  }
+  const TSummary s = stats.Summary();
+  EXPECT_EQ(s.count, 5 * limit);
+  // Exact over every value, whatever the store kept.
+  EXPECT_EQ(s.minimum, 0);
+  EXPECT_EQ(s.maximum, 5 * limit - 1);
+  EXPECT_EQ(s.mean, (5.0L * limit - 1) / 2);
+  // Off by less than one stride.
+  EXPECT_NEAR(static_cast<double>(s.median), (5.0 * limit - 1) / 2, 8.0);
+}
+
+}  // namespace
