@@ -23,6 +23,7 @@ enum class TOptionId {
   exportCsv,
   exportMarkdown,
   compare,
+  noWarnings,
   help,
   version
 };
@@ -48,6 +49,7 @@ constexpr TOptionSpec kOptions[] = {
     {0, "export-csv", true, TOptionId::exportCsv},
     {0, "export-markdown", true, TOptionId::exportMarkdown},
     {0, "compare", false, TOptionId::compare},
+    {0, "no-warnings", false, TOptionId::noWarnings},
 };
 
 // Options that only a run uses: refused with --compare, which runs nothing.
@@ -60,6 +62,7 @@ bool RunOnly(TOptionId id) {
     case TOptionId::warmup:
     case TOptionId::baseline:
     case TOptionId::failIfSlower:
+    case TOptionId::noWarnings:
       return true;
     default:
       return false;
@@ -255,6 +258,9 @@ class TParser {
       case TOptionId::compare:
         options.compare = true;
         break;
+      case TOptionId::noWarnings:
+        options.noWarnings = true;
+        break;
       case TOptionId::help:
         options.showHelp = true;
         return false;
@@ -375,6 +381,8 @@ std::string CliUsage() {
          "                        workload is significantly slower by more than PCT %\n"
          "      --export-csv=FILE       also write the results as CSV to FILE\n"
          "      --export-markdown=FILE  also write the results as Markdown tables\n"
+         "      --no-warnings     write warnings into the JSON report only, not to\n"
+         "                        standard error\n"
          "      --compare         run nothing: set the JSON reports named after the\n"
          "                        options side by side, the first as the reference\n"
          "  -h, --help            display this help and exit\n"
@@ -388,7 +396,8 @@ std::string CliUsage() {
          "Exit status: 0 when the test ran to its end and everything was written;\n"
          "1 after an error in the test, or when output was lost (standard output\n"
          "could not be written, or its reader went away; the test still runs to\n"
-         "its end and the JSON file is still written); 2 for a bad command line or\n"
-         "a JSON file that cannot be written; 130 when interrupted (Ctrl-C, or a\n"
-         "termination request).\n";
+         "its end and the JSON file is still written); 2 for a bad command line,\n"
+         "a JSON or export file that cannot be written, or a baseline or report\n"
+         "that cannot be used; 3 when --fail-if-slower judged the run too slow;\n"
+         "130 when interrupted (Ctrl-C, or a termination request).\n";
 }

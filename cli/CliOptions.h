@@ -25,6 +25,7 @@ struct TCliOptions {
   // With a baseline: a significant slowdown beyond this many percent ends with
   // kExitSlowerThanBaseline. Negative: not asked for.
   double failIfSlowerPercent = -1.0;
+  bool noWarnings = false;   // warnings go into the JSON report only
   std::string csvPath;       // empty: no CSV export
   std::string markdownPath;  // empty: no Markdown export
   // --compare: run nothing, set these earlier reports side by side (the first the reference).

@@ -23,7 +23,8 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   return true;
 }
 
-int RunCompareMode(const TCliOptions& options, std::FILE* out, std::FILE* err, bool blocks) {
+int RunCompareMode(const TCliOptions& options, bool blocks,
+                   const std::function<void(const std::string&)>& out, std::FILE* err) {
   std::vector<TLoadedReport> reports;
   for (const std::string& path : options.compareReports) {
     try {
@@ -35,9 +36,8 @@ int RunCompareMode(const TCliOptions& options, std::FILE* out, std::FILE* err, b
   }
   const TReportTable table = CompareReports(reports, blocks);
   for (const std::string& line : ReportTableLines(table)) {
-    std::fprintf(out, "%s\n", line.c_str());
+    out(line + "\n");
   }
-  std::fflush(out);
 
   int status = 0;
   const struct {

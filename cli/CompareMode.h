@@ -2,15 +2,18 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "cli/CliOptions.h"
 
-// Reads every report named in `options`, prints the table and the chart to `out`, and writes
-// the CSV and Markdown exports asked for. Returns the exit status: 0; 2 when a report cannot
-// be used (nothing is printed then, and `err` says why); 1 when an export cannot be written.
-// `blocks`: the terminal shows block characters.
-int RunCompareMode(const TCliOptions& options, std::FILE* out, std::FILE* err, bool blocks);
+// Reads every report named in `options`, prints the table and the chart through `out` (a
+// line at a time, with its newline), and writes the CSV and Markdown exports asked for.
+// Returns the exit status: 0; 2 when a report cannot be used (nothing is printed then, and
+// `err` says why); 1 when an export cannot be written. `blocks`: the terminal shows block
+// characters.
+int RunCompareMode(const TCliOptions& options, bool blocks,
+                   const std::function<void(const std::string&)>& out, std::FILE* err = stderr);
 
 // Writes `text` to the file at `path`, replacing it; false (with the reason in `error`) when
 // it cannot.

@@ -7,8 +7,9 @@
 
 std::string TLiveDisplay::Text(int iteration, int iterations,
                                const std::vector<TLiveWorker>& workers, long double now,
-                               int columns) {
-  std::string text = plat::Format("Iteration %d of %d", {iteration, iterations});
+                               int columns, bool warmup) {
+  std::string text = plat::Format(warmup ? "Warm-up iteration %d of %d" : "Iteration %d of %d",
+                                  {iteration, iterations});
   for (const TLiveWorker& worker : workers) {
     const long double seconds = worker.done ? worker.doneSeconds : now - worker.started;
     text += "  " + std::string(worker.name) + " " +
@@ -25,13 +26,13 @@ std::string TLiveDisplay::Text(int iteration, int iterations,
 }
 
 void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                        long double now) {
+                        long double now, bool warmup) {
   if (!enabled_) {
     return;
   }
   // Back to the line's start and clear it: the line is redrawn in place.
   const std::string text =
-      "\r\x1b[2K" + Text(iteration, iterations, workers, now, plat::StandardErrorColumns());
+      "\r\x1b[2K" + Text(iteration, iterations, workers, now, plat::StandardErrorColumns(), warmup);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
   drawn_ = true;

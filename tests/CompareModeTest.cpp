@@ -29,11 +29,9 @@ class CompareModeTest : public ::testing::Test {
            ("tandrel-compare-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    out_ = std::tmpfile();
     err_ = std::tmpfile();
   }
   void TearDown() override {
-    std::fclose(out_);
     std::fclose(err_);
     fs::remove_all(dir_);
   }
@@ -49,8 +47,12 @@ class CompareModeTest : public ::testing::Test {
     return path;
   }
 
+  std::function<void(const std::string&)> Printer() {
+    return [this](const std::string& text) { out_ += text; };
+  }
+
   fs::path dir_;
-  std::FILE* out_ = nullptr;
+  std::string out_;
   std::FILE* err_ = nullptr;
 };
 
@@ -60,9 +62,9 @@ TEST_F(CompareModeTest, TableChartAndExports) {
   options.compareReports = {Report("a.json", "alpha", 100.0), Report("b.json", "beta", 50.0)};
   options.csvPath = (dir_ / "t.csv").string();
   options.markdownPath = (dir_ / "t.md").string();
-  ASSERT_EQ(RunCompareMode(options, out_, err_, false), 0) << Contents(err_);
+  ASSERT_EQ(RunCompareMode(options, false, Printer(), err_), 0) << Contents(err_);
   EXPECT_EQ(Contents(err_), "");
-  const std::string text = Contents(out_);
+  const std::string text = out_;
   EXPECT_NE(text.find("alpha"), std::string::npos) << text;
   EXPECT_NE(text.find("50.000 s  2.00 x faster"), std::string::npos) << text;
 
@@ -82,8 +84,8 @@ TEST_F(CompareModeTest, RefusesAReportThatCannotServeBeforePrintingAnything) {
   TCliOptions options;
   options.compare = true;
   options.compareReports = {Report("a.json", "alpha", 100.0), bad};
-  EXPECT_EQ(RunCompareMode(options, out_, err_, false), 2);
-  EXPECT_EQ(Contents(out_), "");
+  EXPECT_EQ(RunCompareMode(options, false, Printer(), err_), 2);
+  EXPECT_EQ(out_, "");
   EXPECT_EQ(Contents(err_), "tandrel-bench-cli: '" + bad +
                                 "': the report's format version 9 differs from this program's "
                                 "(2); run the benchmark again with this version\n");
@@ -94,8 +96,8 @@ TEST_F(CompareModeTest, AnExportThatCannotBeWrittenIsAnError) {
   options.compare = true;
   options.compareReports = {Report("a.json", "alpha", 100.0)};
   options.csvPath = (dir_ / "no-such-dir" / "t.csv").string();
-  EXPECT_EQ(RunCompareMode(options, out_, err_, false), 1);
-  EXPECT_NE(Contents(out_), "");  // the table still went out
+  EXPECT_EQ(RunCompareMode(options, false, Printer(), err_), 1);
+  EXPECT_NE(out_, "");  // the table still went out
   EXPECT_EQ(Contents(err_), "tandrel-bench-cli: cannot write '" + options.csvPath +
                                 "': No such file or directory\n");
 }
