@@ -61,7 +61,7 @@ TEST(ReportReaderTest, ReadsTheCurrentFormatFromItsSummary) {
 // A report written before the format had a version: no host name, and its times are taken
 // from the iterations when it has no summary.
 TEST(ReportReaderTest, AcceptsTheFirstFormat) {
-  const TLoadedReport example = ReadReport(TEST_DATA_DIR "/report-example.json");
+  const TLoadedReport example = ReadReport(TEST_DATA_DIR "/report-format1.json");
   EXPECT_EQ(example.formatVersion, 1);
   EXPECT_EQ(example.hostName, "");
   EXPECT_EQ(example.processorName, "Example 8-Core Processor");
