@@ -476,7 +476,8 @@ TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
               seconds["mean"] = seconds["mean"].get<double>() / 1000;
               seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
             }));
-  Child slower({"-w", "fib", "-n", "24", "-i", "3", "--baseline", fast, "--fail-if-slower", "10"});
+  // Twenty iterations, so that the noise of a busy machine cannot hide a thousandfold change.
+  Child slower({"-w", "fib", "-n", "24", "-i", "20", "--baseline", fast, "--fail-if-slower", "10"});
   EXPECT_EQ(slower.Wait(), 3) << slower.Err();
   EXPECT_NE(slower.Out().find("Compared with the baseline '" + fast + "'"), std::string::npos);
   EXPECT_NE(slower.Out().find("Fib(24): baseline "), std::string::npos) << slower.Out();
