@@ -8,6 +8,16 @@
 
 using namespace plat;
 
+namespace {
+
+// Read after the stopwatch, so that it costs the worker's time nothing.
+std::optional<long double> WorkerCpuSeconds(TObject* sender) {
+  const auto* worker = dynamic_cast<const TWorkerCpuTime*>(sender);
+  return worker != nullptr ? worker->CpuSeconds() : std::nullopt;
+}
+
+}  // namespace
+
 void TfrmThreads::FormCreate(TObject* /*Sender*/) {
   SetCaption(Caption() + ", Version " + kProgramVersion);
   stopWatch = std::make_unique<TStopWatch>();
@@ -63,18 +73,18 @@ void TfrmThreads::RunThreads() {
   }
 }
 
-void TfrmThreads::PiThreadDone(TObject* /*Sender*/) {
+void TfrmThreads::PiThreadDone(TObject* Sender) {
   const long double t = stopWatch->Elapsed() - piStartTime;
   const long double reference = threadsSelected == 1 ? kPiAloneSeconds : kPiBesideFibSeconds;
   const double score = Score(reference, t);
   memoResults->Lines->Add(Format("Pi(%d), %n, %n", {kPiDigits, score, t}));
   if (OnWorkerResult) {
-    OnWorkerResult({TWorkload::wlPi, kPiDigits, t, score});
+    OnWorkerResult({TWorkload::wlPi, kPiDigits, t, score, WorkerCpuSeconds(Sender)});
   }
   CountCompletion("Total test time: %n s");
 }
 
-void TfrmThreads::FibThreadDone(TObject* /*Sender*/) {
+void TfrmThreads::FibThreadDone(TObject* Sender) {
   const long double t = stopWatch->Elapsed() - fibStartTime;
   std::optional<double> score;
   if (fibN == kScoredFibN) {
@@ -85,7 +95,7 @@ void TfrmThreads::FibThreadDone(TObject* /*Sender*/) {
     memoResults->Lines->Add(Format("Fib(%d) thread time (s), %n s", {fibN, t}));
   }
   if (OnWorkerResult) {
-    OnWorkerResult({TWorkload::wlFib, fibN, t, score});
+    OnWorkerResult({TWorkload::wlFib, fibN, t, score, WorkerCpuSeconds(Sender)});
   }
   CountCompletion("Total test time: %n");
 }

@@ -18,6 +18,9 @@ struct TWorkerResult {
   std::int32_t argument;  // digits for Pi, n for Fibonacci
   long double seconds;
   std::optional<double> score;  // none for an unscored Fibonacci argument
+  // The processor time the worker's thread spent on its work; none when the worker cannot
+  // tell (a scripted worker, or a system without a thread clock).
+  std::optional<long double> cpuSeconds;
 };
 
 // How a test ended: completely, with the total (and, with both workloads, the combined score

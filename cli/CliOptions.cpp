@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -9,7 +11,22 @@
 
 namespace {
 
-enum class TOptionId { iterations, fibN, workloads, json, quiet, help, version };
+enum class TOptionId {
+  iterations,
+  fibN,
+  workloads,
+  json,
+  quiet,
+  warmup,
+  baseline,
+  failIfSlower,
+  exportCsv,
+  exportMarkdown,
+  compare,
+  noWarnings,
+  help,
+  version
+};
 
 struct TOptionSpec {
   char shortName;  // 0: long form only
@@ -19,11 +36,38 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {'i', "iterations", true, TOptionId::iterations}, {'n', "fib-n", true, TOptionId::fibN},
-    {'w', "workloads", true, TOptionId::workloads},   {0, "json", true, TOptionId::json},
-    {'q', "quiet", false, TOptionId::quiet},          {'h', "help", false, TOptionId::help},
+    {'i', "iterations", true, TOptionId::iterations},
+    {'n', "fib-n", true, TOptionId::fibN},
+    {'w', "workloads", true, TOptionId::workloads},
+    {0, "json", true, TOptionId::json},
+    {'q', "quiet", false, TOptionId::quiet},
+    {'h', "help", false, TOptionId::help},
     {'V', "version", false, TOptionId::version},
+    {0, "warmup", true, TOptionId::warmup},
+    {0, "baseline", true, TOptionId::baseline},
+    {0, "fail-if-slower", true, TOptionId::failIfSlower},
+    {0, "export-csv", true, TOptionId::exportCsv},
+    {0, "export-markdown", true, TOptionId::exportMarkdown},
+    {0, "compare", false, TOptionId::compare},
+    {0, "no-warnings", false, TOptionId::noWarnings},
 };
+
+// Options that only a run uses: refused with --compare, which runs nothing.
+bool RunOnly(TOptionId id) {
+  switch (id) {
+    case TOptionId::iterations:
+    case TOptionId::fibN:
+    case TOptionId::workloads:
+    case TOptionId::json:
+    case TOptionId::warmup:
+    case TOptionId::baseline:
+    case TOptionId::failIfSlower:
+    case TOptionId::noWarnings:
+      return true;
+    default:
+      return false;
+  }
+}
 
 const TOptionSpec* FindShort(char name) {
   for (const TOptionSpec& spec : kOptions) {
@@ -50,7 +94,14 @@ struct TUsageError {
 
 class TParser {
  public:
-  explicit TParser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  explicit TParser(const std::vector<std::string>& arguments) : arguments_(arguments) {
+    for (const std::string& argument : arguments_) {
+      if (argument == "--") {
+        break;
+      }
+      comparing_ = comparing_ || argument == "--compare";
+    }
+  }
 
   // Reads the whole line; false when --help or --version ended it early. Throws TUsageError.
   bool Parse() {
@@ -58,7 +109,11 @@ class TParser {
     while (next_ < arguments_.size()) {
       const std::string& argument = arguments_[next_++];
       if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-        throw TUsageError{"unexpected argument '" + argument + "'"};
+        if (!comparing_) {
+          throw TUsageError{"unexpected argument '" + argument + "'"};
+        }
+        options.compareReports.push_back(argument);
+        continue;
       }
       if (argument == "--") {
         optionsEnded = true;
@@ -73,14 +128,29 @@ class TParser {
     return true;
   }
 
-  // Throws the window's errors (plat::Exception) in the order the window raises them.
+  // Throws TUsageError for options that need another, then the window's errors
+  // (plat::Exception) in the order the window raises them.
   void CheckValues() {
+    if (options.compare) {
+      if (options.compareReports.empty()) {
+        throw TUsageError{"option '--compare' requires at least one report"};
+      }
+      return;  // nothing runs, so nothing else to check
+    }
+    if (options.failIfSlowerPercent >= 0.0 && options.baselinePath.empty()) {
+      throw TUsageError{"option '--fail-if-slower' requires '--baseline'"};
+    }
     if (iterationsText_) {
       options.iterations = plat::StrToInt(*iterationsText_);
     }
     const std::int32_t workloadCount = (options.runPi ? 1 : 0) + (options.runFib ? 1 : 0);
     if (const auto refusal = RefuseTestSettings(options.iterations, workloadCount)) {
       throw plat::Exception(*refusal);
+    }
+    if (options.warmup > mostIterations - options.iterations) {
+      throw TUsageError{"option '--warmup': " + std::to_string(options.warmup) + " warm-up and " +
+                        std::to_string(options.iterations) + " measured iterations are more than " +
+                        std::to_string(mostIterations)};
     }
     // The window converts n even when the Fibonacci workload is not selected.
     const std::int32_t n = plat::StrToInt(options.fibN);
@@ -139,6 +209,9 @@ class TParser {
 
   // False when the option ends the parse.
   bool Apply(const TOptionSpec& spec, const std::string& written, const std::string& value) {
+    if (comparing_ && RunOnly(spec.id)) {
+      throw TUsageError{"option '" + written + "' cannot be used with '--compare'"};
+    }
     switch (spec.id) {
       case TOptionId::iterations:
         iterationsText_ = value;
@@ -158,6 +231,27 @@ class TParser {
       case TOptionId::quiet:
         options.quiet = true;
         break;
+      case TOptionId::warmup:
+        options.warmup = WarmupCount(written, value);
+        break;
+      case TOptionId::baseline:
+        options.baselinePath = FileName(written, value);
+        break;
+      case TOptionId::failIfSlower:
+        options.failIfSlowerPercent = Percentage(written, value);
+        break;
+      case TOptionId::exportCsv:
+        options.csvPath = FileName(written, value);
+        break;
+      case TOptionId::exportMarkdown:
+        options.markdownPath = FileName(written, value);
+        break;
+      case TOptionId::compare:
+        options.compare = true;
+        break;
+      case TOptionId::noWarnings:
+        options.noWarnings = true;
+        break;
       case TOptionId::help:
         options.showHelp = true;
         return false;
@@ -166,6 +260,39 @@ class TParser {
         return false;
     }
     return true;
+  }
+
+  static std::string FileName(const std::string& written, const std::string& value) {
+    if (value.empty()) {
+      throw TUsageError{"option '" + written + "' requires a file name"};
+    }
+    return value;
+  }
+
+  // A whole number of iterations, at least 0, in the forms the iteration count takes.
+  static std::int32_t WarmupCount(const std::string& written, const std::string& value) {
+    std::int32_t count = -1;
+    try {
+      count = plat::StrToInt(value);
+    } catch (const plat::Exception&) {
+    }
+    if (count < 0) {
+      throw TUsageError{"invalid warm-up count '" + value + "' for option '" + written + "'"};
+    }
+    return count;
+  }
+
+  // A percentage such as 5 or 2.5, read the same under every locale.
+  static double Percentage(const std::string& written, const std::string& value) {
+    double percent = -1.0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, percent);
+    if (value.empty() || error != std::errc() || stop != end || !(percent >= 0.0) ||
+        !std::isfinite(percent)) {
+      throw TUsageError{"invalid percentage '" + value + "' for option '" + written +
+                        "' (a number of at least 0, such as 5 or 2.5)"};
+    }
+    return percent;
   }
 
   // An empty list selects nothing, which the value check then refuses with the window's
@@ -201,6 +328,7 @@ class TParser {
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   std::optional<std::string> iterationsText_;
+  bool comparing_ = false;
 };
 
 }  // namespace
@@ -222,8 +350,8 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string CliUsage() {
-  return std::string("Usage: ") + kCliProgramName +
-         " [OPTION]...\n"
+  return std::string("Usage: ") + kCliProgramName + " [OPTION]...\n" + "  or:  " + kCliProgramName +
+         " --compare [OPTION]... REPORT...\n"
          "Run the threads benchmark in the console: 15,000 digits of Pi and a naive\n"
          "recursive Fibonacci, each on a thread of its own, timed and scored against a\n"
          "reference machine.\n"
@@ -238,6 +366,16 @@ std::string CliUsage() {
          "      --json=FILE       also write the results as JSON to FILE\n"
          "                        ('-': standard output)\n"
          "  -q, --quiet           write no result lines to standard output\n"
+         "      --warmup=N        run N iterations first, left out of every figure\n"
+         "      --baseline=FILE   compare the times with an earlier JSON report\n"
+         "      --fail-if-slower=PCT  with --baseline: exit with status 3 when a\n"
+         "                        workload is significantly slower by more than PCT %\n"
+         "      --export-csv=FILE       also write the results as CSV to FILE\n"
+         "      --export-markdown=FILE  also write the results as Markdown tables\n"
+         "      --no-warnings     write warnings into the JSON report only, not to\n"
+         "                        standard error\n"
+         "      --compare         run nothing: set the JSON reports named after the\n"
+         "                        options side by side, the first as the reference\n"
          "  -h, --help            display this help and exit\n"
          "  -V, --version         output version information and exit\n"
          "\n"
@@ -249,7 +387,8 @@ std::string CliUsage() {
          "Exit status: 0 when the test ran to its end and everything was written;\n"
          "1 after an error in the test, or when output was lost (standard output\n"
          "could not be written, or its reader went away; the test still runs to\n"
-         "its end and the JSON file is still written); 2 for a bad command line or\n"
-         "a JSON file that cannot be written; 130 when interrupted (Ctrl-C, or a\n"
-         "termination request).\n";
+         "its end and the JSON file is still written); 2 for a bad command line,\n"
+         "a JSON or export file that cannot be written, or a baseline or report\n"
+         "that cannot be used; 3 when --fail-if-slower judged the run too slow;\n"
+         "130 when interrupted (Ctrl-C, or a termination request).\n";
 }

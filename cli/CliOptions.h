@@ -8,6 +8,9 @@
 
 inline constexpr char kCliProgramName[] = "tandrel-bench-cli";
 
+// The exit status of a run that --fail-if-slower judged too slow against its baseline.
+inline constexpr int kExitSlowerThanBaseline = 3;
+
 struct TCliOptions {
   std::int32_t iterations = 1;
   // The text as given: the run converts it like the window does (an n below 1 runs as 1).
@@ -16,6 +19,18 @@ struct TCliOptions {
   bool runFib = true;
   std::string jsonPath;  // empty: no JSON; "-": standard output
   bool quiet = false;
+  // Iterations run before the measured ones and left out of every figure.
+  std::int32_t warmup = 0;
+  std::string baselinePath;  // empty: no comparison with an earlier report
+  // With a baseline: a significant slowdown beyond this many percent ends with
+  // kExitSlowerThanBaseline. Negative: not asked for.
+  double failIfSlowerPercent = -1.0;
+  bool noWarnings = false;   // warnings go into the JSON report only
+  std::string csvPath;       // empty: no CSV export
+  std::string markdownPath;  // empty: no Markdown export
+  // --compare: run nothing, set these earlier reports side by side (the first the reference).
+  bool compare = false;
+  std::vector<std::string> compareReports;
   bool showHelp = false;
   bool showVersion = false;
 };
@@ -41,6 +56,8 @@ struct TCliParseResult {
 // iterations as a number, at least one workload, at least 1 iteration, at most INT32_MAX
 // divided by the number of workloads (RefuseTestSettings), then n as a number and, with the
 // Fibonacci workload, at most its limit. A later occurrence of an option replaces an earlier one.
+// With --compare anywhere before "--", the arguments that are not options are the reports to
+// compare, and the options that only a run uses are refused.
 TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
 
 // The --help text, ending in a newline.

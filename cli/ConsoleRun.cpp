@@ -6,14 +6,18 @@
 
 #include "app/Scoring.h"
 #include "cli/JsonReport.h"
+#include "cli/ReportComparison.h"
+#include "cli/ResultExport.h"
 #include "cli/Summary.h"
 #include "platform/Console.h"
 #include "platform/Forms.h"
+#include "platform/HostFacts.h"
 #include "platform/Interrupt.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
 #include "platform/Terminal.h"
+#include "platform/TerminalGlyphs.h"
 #include "platform/Thread.h"
 
 using namespace plat;
@@ -55,6 +59,12 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     Slot& slot = slots[result.workload == TWorkload::wlPi ? kPi : kFib];
     slot.done = true;
     slot.doneSeconds = result.seconds;
+  }
+
+  // A new test starts counting its iterations from the first.
+  void Restart() {
+    iteration = 0;
+    slots = {};
   }
 
   static constexpr std::size_t kPi = 0;
@@ -99,6 +109,9 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
 TConsoleRun::~TConsoleRun() = default;
 
 void TConsoleRun::Out(const std::string& line) {
+  if (warmingUp_) {
+    return;  // the warm-up's lines are in no figure, so they are not shown either
+  }
   if (keepLines_) {
     lines_.push_back(line);
   }
@@ -124,30 +137,48 @@ bool TConsoleRun::Start() {
     std::fflush(stderr);
   });
 
+  // The processors' idle time is read across the clock's measurement, a second in which this
+  // program itself only sleeps.
+  const std::optional<double> load = LoadAverageOneMinute();
+  const std::optional<TProcessorTimes> before = ReadProcessorTimes();
+  record_.fleet = ReadFleetFacts(std::chrono::system_clock::now());
   Application->CreateForm(frmThreads);  // writes the system report, measuring the clock
   if (InterruptRequested()) {
     // Asked to stop while the clock was measured: the test is not started at all.
     record_.interrupted = true;
     return false;
   }
-  frmThreads->edCount->SetText(IntToStr(options_.iterations));
+  const std::optional<TProcessorTimes> after = ReadProcessorTimes();
+  const std::optional<double> idle =
+      before && after ? IdleProcessorsBetween(*before, *after, record_.fleet.logicalProcessors)
+                      : std::nullopt;
+  for (const TRunWarning& warning : StartupWarnings(record_.fleet, load, idle)) {
+    Warn(warning);
+  }
+  if (!OpenExports()) {
+    return false;
+  }
+
+  warmingUp_ = options_.warmup > 0;
+  frmThreads->edCount->SetText(IntToStr(warmingUp_ ? options_.warmup : options_.iterations));
   frmThreads->edN->SetText(options_.fibN);
   frmThreads->chkboxSort->SetChecked(options_.runPi);
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
   frmThreads->OnWorkerResult = [this](const TWorkerResult& result) {
     recorder_->Completed(result);
-    TWorkloadRecord& workload = record_.workloads[result.workload];
-    workload.argument = result.argument;
-    workload.seconds.Add(result.seconds);
-    if (result.score) {
-      workload.scores.Add(*result.score);
-    }
-    if (log_) {
-      log_->Add(recorder_->iteration, result);
+    if (!warmingUp_) {
+      Measured(result);
     }
   };
-  frmThreads->OnTestEnd = [this](const TTestEnd& end) { record_.end = end; };
+  frmThreads->OnTestEnd = [this](const TTestEnd& end) {
+    if (warmingUp_ && end.complete) {
+      warmupOver_ = true;
+    } else {
+      warmingUp_ = false;
+      record_.end = end;
+    }
+  };
 
   if (options_.runPi && !ScoresComparable(options_)) {
     std::fprintf(stderr,
@@ -160,6 +191,145 @@ bool TConsoleRun::Start() {
   started_ = true;
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
   return TestRunning() || record_.end.has_value();
+}
+
+void TConsoleRun::Measured(const TWorkerResult& result) {
+  TWorkloadRecord& workload = record_.workloads[result.workload];
+  workload.argument = result.argument;
+  workload.seconds.Add(result.seconds);
+  if (result.score) {
+    workload.scores.Add(*result.score);
+  }
+  if (log_) {
+    log_->Add(recorder_->iteration, result);
+  }
+  const std::string& name = result.workload == TWorkload::wlPi ? piName_ : fibName_;
+  if (const auto disturbed =
+          DisturbanceWarning({recorder_->iteration, name, result.seconds, result.cpuSeconds})) {
+    Warn(*disturbed);
+  }
+  const TWorkerRow row{recorder_->iteration, result.workload == TWorkload::wlPi ? "pi" : "fib",
+                       result.argument,      result.seconds,
+                       result.cpuSeconds,    result.score};
+  if (csv_) {
+    csv_->Write(CsvWorkerRow(row));
+  }
+  if (markdown_) {
+    markdown_->Write(MarkdownWorkerRow(row));
+  }
+}
+
+void TConsoleRun::Warn(const TRunWarning& warning) {
+  record_.warnings.push_back(warning);
+  if (options_.noWarnings) {
+    return;
+  }
+  display_.Clear();
+  std::fprintf(stderr, "%s: warning: %s\n", kCliProgramName, warning.message.c_str());
+  std::fflush(stderr);
+}
+
+// The files are written whole at the end or not at all, so a failed or interrupted test leaves
+// an earlier export as it was.
+bool TConsoleRun::OpenExports() {
+  const struct {
+    const std::string& path;
+    std::unique_ptr<TSafeFile>& file;
+    std::string header;
+  } exports[] = {{options_.csvPath, csv_, CsvHeader()},
+                 {options_.markdownPath, markdown_, MarkdownWorkerHeader()}};
+  for (const auto& e : exports) {
+    if (e.path.empty()) {
+      continue;
+    }
+    e.file = std::make_unique<TSafeFile>(e.path);
+    if (!e.file->Open() || !e.file->Write(e.header)) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
+                   e.file->Error().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TConsoleRun::WriteExports() {
+  std::vector<TSummaryRow> summaries;
+  for (const auto& [workload, measured] : record_.workloads) {
+    summaries.push_back({workload == TWorkload::wlPi ? "pi" : "fib", measured.argument,
+                         measured.seconds.Summary(),
+                         measured.scores.Count() == measured.seconds.Count()
+                             ? std::optional<TSummary>(measured.scores.Summary())
+                             : std::nullopt});
+  }
+  bool written = true;
+  const struct {
+    const std::string& path;
+    TSafeFile* file;
+    bool markdown;
+  } exports[] = {{options_.csvPath, csv_.get(), false},
+                 {options_.markdownPath, markdown_.get(), true}};
+  for (const auto& e : exports) {
+    if (e.file == nullptr) {
+      continue;
+    }
+    bool ok = e.markdown ? e.file->Write("\n" + MarkdownSummaryHeader()) : true;
+    for (const TSummaryRow& row : summaries) {
+      ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
+    }
+    if (!ok || !e.file->Commit()) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
+                   e.file->Error().c_str());
+      written = false;
+    }
+  }
+  return written;
+}
+
+// Times far from the rest, found among each workload's stored times: every time up to the
+// store's limit, then an even sample whose n-th value is the (n * stride + 1)-th iteration's.
+void TConsoleRun::WarnOfOutliers() {
+  for (const auto& [workload, measured] : record_.workloads) {
+    const std::string& name = workload == TWorkload::wlPi ? piName_ : fibName_;
+    std::vector<TTimedWorker> times;
+    const std::vector<long double>& samples = measured.seconds.Samples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      times.push_back(
+          {static_cast<int>(i * measured.seconds.Stride() + 1), name, samples[i], std::nullopt});
+    }
+    for (const TRunWarning& warning : OutlierWarnings(times)) {
+      Warn(warning);
+    }
+  }
+}
+
+void TConsoleRun::WriteComparison() {
+  std::vector<TReportWorkload> run;
+  for (const auto& [workload, measured] : record_.workloads) {
+    const TSummary s = measured.seconds.Summary();
+    run.push_back({workload == TWorkload::wlPi ? "pi" : "fib",
+                   measured.argument,
+                   {s.count, s.mean, s.standardDeviation},
+                   std::nullopt});
+  }
+  // The window's order: Pi first.
+  std::sort(run.begin(), run.end(),
+            [](const TReportWorkload& a, const TReportWorkload& b) { return a.key > b.key; });
+  const auto comparisons = CompareWithBaseline(*baseline_, run);
+  Out("");
+  for (const std::string& line :
+       BaselineLines(*baseline_, comparisons, TerminalShowsBlockCharacters())) {
+    Out(line);
+  }
+  record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
+                               SlowerBeyond(comparisons, options_.failIfSlowerPercent);
+}
+
+void TConsoleRun::StartMeasuredTest() {
+  warmupOver_ = false;
+  warmingUp_ = false;
+  recorder_->Restart();
+  frmThreads->edCount->SetText(IntToStr(options_.iterations));
+  Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
 }
 
 std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
@@ -176,12 +346,14 @@ std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
 }
 
 std::string TConsoleRun::LiveText() const {
-  return TLiveDisplay::Text(recorder_->iteration, options_.iterations, LiveWorkers(),
-                            frmThreads->stopWatch->Elapsed());
+  return TLiveDisplay::Text(recorder_->iteration,
+                            warmingUp_ ? options_.warmup : options_.iterations, LiveWorkers(),
+                            frmThreads->stopWatch->Elapsed(), 0, warmingUp_);
 }
 
 bool TConsoleRun::TestRunning() const {
-  return started_ && !record_.end && !record_.interrupted && !frmThreads->StartBtn->Enabled();
+  return started_ && !record_.end && !record_.interrupted &&
+         (warmupOver_ || !frmThreads->StartBtn->Enabled());
 }
 
 bool TConsoleRun::Tick() {
@@ -192,6 +364,7 @@ bool TConsoleRun::Tick() {
   if (InterruptRequested()) {
     // No completion runs from here on, so no unfinished worker gets a score.
     display_.Clear();
+    warmingUp_ = false;  // the interruption is shown also in the warm-up
     Out("Test interrupted.");
     Application->MainFormClosed();
     TThread::TerminateAll(kWorkerStopLimit);
@@ -200,8 +373,12 @@ bool TConsoleRun::Tick() {
     record_.interrupted = true;
     return false;
   }
-  display_.Draw(recorder_->iteration, options_.iterations, LiveWorkers(),
-                frmThreads->stopWatch->Elapsed());
+  if (warmupOver_) {
+    StartMeasuredTest();
+    return TestRunning();
+  }
+  display_.Draw(recorder_->iteration, warmingUp_ ? options_.warmup : options_.iterations,
+                LiveWorkers(), frmThreads->stopWatch->Elapsed(), warmingUp_);
   return true;
 }
 
@@ -258,11 +435,23 @@ int TConsoleRun::Finish() {
   if (complete && options_.iterations > 1) {
     WriteSummary();
   }
+  // An incomplete test leaves earlier exports as they were.
+  bool exported = true;
+  if (complete) {
+    WarnOfOutliers();
+    if (baseline_) {
+      WriteComparison();
+    }
+    exported = WriteExports();
+  }
   const bool jsonWritten = WriteJson();
   if (record_.interrupted) {
     return 130;
   }
-  return complete && record_.errors.empty() && jsonWritten ? 0 : 1;
+  if (!complete || !record_.errors.empty() || !jsonWritten || !exported) {
+    return 1;
+  }
+  return record_.slowerThanBaseline ? kExitSlowerThanBaseline : 0;
 }
 
 int RunConsoleBenchmark(const TCliOptions& options) {
@@ -275,7 +464,40 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       return 2;
     }
   }
+  for (const std::string& path : {options.csvPath, options.markdownPath}) {
+    const std::string reason = path.empty() ? std::string() : CheckFileDestination(path);
+    if (!reason.empty()) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, path.c_str(),
+                   reason.c_str());
+      return 2;
+    }
+  }
+  std::optional<TLoadedReport> baseline;
+  if (!options.baselinePath.empty()) {
+    try {
+      baseline = ReadReport(options.baselinePath);
+    } catch (const EReportRefused& refusal) {
+      std::fprintf(stderr, "%s: baseline %s\n", kCliProgramName, refusal.what());
+      return 2;
+    }
+    TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}), {}};
+    if (options.runPi) {
+      shape.workloads.push_back("pi");
+    }
+    if (options.runFib) {
+      shape.workloads.push_back("fib");
+    }
+    const std::string reason = IncomparableReason(*baseline, shape);
+    if (!reason.empty()) {
+      std::fprintf(stderr, "%s: cannot compare with the baseline '%s': %s\n", kCliProgramName,
+                   options.baselinePath.c_str(), reason.c_str());
+      return 2;
+    }
+  }
   TConsoleRun run(options);
+  if (baseline) {
+    run.SetBaseline(std::move(*baseline));
+  }
   if (run.IterationLog() != nullptr && !run.IterationLog()->Error().empty()) {
     std::fprintf(stderr, "%s: cannot create a temporary file for the JSON report: %s\n",
                  kCliProgramName, run.IterationLog()->Error().c_str());

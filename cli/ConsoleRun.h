@@ -12,10 +12,16 @@
 #include "app/ThSort.h"
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
+#include "cli/FleetFacts.h"
 #include "cli/LiveDisplay.h"
+#include "cli/ReportReader.h"
+#include "cli/RunWarnings.h"
 #include "cli/Summary.h"
 
 class TIterationLog;
+namespace plat {
+class TSafeFile;
+}
 
 // What a test measured of one workload, as running statistics: the memory a test needs does
 // not grow with its iterations.
@@ -30,7 +36,10 @@ struct TRunRecord {
   std::map<TWorkload, TWorkloadRecord> workloads;
   std::optional<TTestEnd> end;
   bool interrupted = false;
-  std::vector<std::string> errors;  // error reports and messages written during the run
+  std::vector<std::string> errors;    // error reports and messages written during the run
+  TFleetFacts fleet;                  // where and how the test ran, read at its start
+  std::vector<TRunWarning> warnings;  // in the order they were given
+  bool slowerThanBaseline = false;    // beyond --fail-if-slower
 };
 
 class TConsoleRun {
@@ -63,10 +72,20 @@ class TConsoleRun {
   // The live display's line as it would be drawn now.
   std::string LiveText() const;
 
+  // Before Start: compare the times with this earlier report at the end.
+  void SetBaseline(TLoadedReport baseline) { baseline_ = std::move(baseline); }
+
  private:
   class RecordingLauncher;
 
   void Out(const std::string& line);
+  void Warn(const TRunWarning& warning);
+  void Measured(const TWorkerResult& result);
+  void StartMeasuredTest();
+  void WarnOfOutliers();
+  void WriteComparison();
+  bool OpenExports();
+  bool WriteExports();
   void WriteSummary();
   bool WriteJson();
   bool TestRunning() const;
@@ -83,10 +102,18 @@ class TConsoleRun {
   bool started_ = false;
   std::string piName_;  // formatted before the test: formatting inside a worker's time is slow
   std::string fibName_;
+  std::optional<TLoadedReport> baseline_;
+  std::unique_ptr<plat::TSafeFile> csv_;
+  std::unique_ptr<plat::TSafeFile> markdown_;
+  // The warm-up test runs first, as a test of its own whose lines are not shown; when it has
+  // ended, the next turn of the loop starts the measured test.
+  bool warmingUp_ = false;
+  bool warmupOver_ = false;
 };
 
-// The whole console program after its options were read: checks the JSON destination, runs
-// the test to its end or to an interruption and returns the exit status (0; 1 after an error
-// or when output was lost; 2 when the JSON destination cannot be written; 130 when
-// interrupted).
+// The whole console program after its options were read: checks the JSON and export
+// destinations and the baseline, runs the test to its end or to an interruption and returns
+// the exit status (0; 1 after an error or when output was lost; 2 when a destination cannot
+// be written or the baseline cannot be used; kExitSlowerThanBaseline when --fail-if-slower
+// judged the run too slow; 130 when interrupted).
 int RunConsoleBenchmark(const TCliOptions& options);

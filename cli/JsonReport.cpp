@@ -7,6 +7,7 @@
 
 #include "app/Scoring.h"
 #include "app/Version.h"
+#include "cli/ReportReader.h"
 #include "cli/Summary.h"
 #include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
@@ -93,9 +94,14 @@ void TIterationLog::Add(int iteration, const TWorkerResult& result) {
   if (result.score) {
     score = *result.score;
   }
+  Json cpuSeconds = nullptr;
+  if (result.cpuSeconds) {
+    cpuSeconds = Number(*result.cpuSeconds);
+  }
   const Json worker = {{"workload", WorkloadKey(result.workload)},
                        {"argument", result.argument},
                        {"seconds", Number(result.seconds)},
+                       {"cpu_seconds", cpuSeconds},
                        {"score", score}};
   pending_ += (pending_.empty() ? "" : ", ") + worker.dump();
 }
@@ -158,21 +164,32 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   if (options.runFib) {
     workloads.push_back("fib");
   }
+  Json system = SystemFacts(form, errors);
+  const TFleetFacts& fleet = record.fleet;
+  system["host_name"] = fleet.hostName.empty() ? Json() : Json(fleet.hostName);
+  system["logical_processors"] = fleet.logicalProcessors;
+  system["compiler"] = fleet.compiler;
+  system["build_type"] = fleet.buildType;
+  system["sanitizer"] = fleet.sanitizer.empty() ? Json() : Json(fleet.sanitizer);
+  system["scaling_governor"] = fleet.governor ? Json(*fleet.governor) : Json();
   const Json head = {
       {"program", "Tandrel Threads Benchmark"},
       {"version", kProgramVersion},
+      {"report_format", kReportFormatVersion},
+      {"timestamp", fleet.timestamp},
       {"reference_seconds",
        {{"pi_alone", Number(kPiAloneSeconds)},
         {"fib_alone", Number(kFibAloneSeconds)},
         {"pi_beside_fib", Number(kPiBesideFibSeconds)},
         {"fib_beside_pi", Number(kFibBesidePiSeconds)},
         {"both_threads", Number(kBothThreadsSeconds)}}},
-      {"system", SystemFacts(form, errors)},
+      {"system", system},
       {"options",
        {{"iterations", options.iterations},
         {"fib_n", std::max(plat::StrToInt(options.fibN), std::int32_t{1})},
         {"workloads", workloads},
-        {"quiet", options.quiet}}},
+        {"quiet", options.quiet},
+        {"warmup", options.warmup}}},
   };
 
   const bool comparable = ScoresComparable(options);
@@ -201,6 +218,11 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   tail["summary"] = summary;
   tail["interrupted"] = record.interrupted;
   tail["errors"] = errors;
+  Json warnings = Json::array();
+  for (const TRunWarning& warning : record.warnings) {
+    warnings.push_back({{"kind", warning.kind}, {"message", warning.message}});
+  }
+  tail["warnings"] = warnings;
 
   return write("{\n" + Members(head) + ",\n  \"iterations\": [\n") && log.CopyTo(write) &&
          write("\n  ],\n" + Members(tail) + "\n}\n");

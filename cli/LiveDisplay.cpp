@@ -8,8 +8,9 @@
 
 std::string TLiveDisplay::Text(int iteration, int iterations,
                                const std::vector<TLiveWorker>& workers, long double now,
-                               int columns) {
-  std::string text = plat::Format("Iteration %d of %d", {iteration, iterations});
+                               int columns, bool warmup) {
+  std::string text = plat::Format(warmup ? "Warm-up iteration %d of %d" : "Iteration %d of %d",
+                                  {iteration, iterations});
   for (const TLiveWorker& worker : workers) {
     const long double seconds = worker.done ? worker.doneSeconds : now - worker.started;
     text += "  " + std::string(worker.name) + " " +
@@ -39,14 +40,14 @@ void TLiveDisplay::Write(const std::string& text) {
 }
 
 void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                        long double now) {
+                        long double now, bool warmup) {
   if (!enabled_) {
     return;
   }
   // The line is redrawn in place, cut to the terminal's width as it is now; the blanks over the
   // old line are cut the same way, since a terminal made narrower would wrap them too.
   const int columns = plat::StandardErrorColumns();
-  const std::string text = Text(iteration, iterations, workers, now, columns);
+  const std::string text = Text(iteration, iterations, workers, now, columns, warmup);
   std::size_t previous = width_;
   if (columns > 0) {
     previous = std::min(previous, static_cast<std::size_t>(columns - 1));

@@ -21,15 +21,16 @@ class TLiveDisplay {
 
   // `now`: the test's stopwatch, in seconds. The width is read at each draw: a terminal can be
   // resized while the test runs.
-  void Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-            long double now);
+  void Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers, long double now,
+            bool warmup = false);
   // Removes the line, so that what follows starts on a clean one.
   void Clear();
 
   // The text of the line (no control characters), cut to fit `columns` when that is known: a
   // line as wide as the terminal wraps, and the redraw would then leave its first part behind.
+  // `warmup`: the iterations are warm-up ones, left out of every figure.
   static std::string Text(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                          long double now, int columns = 0);
+                          long double now, int columns = 0, bool warmup = false);
 
   // What is written to draw `text` over a line that held `previousWidth` characters: back to
   // the line's start, the text, and blanks over what is left of the old line. Carriage return

@@ -6,9 +6,11 @@
 
 #include "app/Version.h"
 #include "cli/CliOptions.h"
+#include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"
 #include "platform/Interrupt.h"
 #include "platform/StandardOutput.h"
+#include "platform/TerminalGlyphs.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
   if (parsed.options.showVersion) {
     plat::WriteStandardOutput(std::string(kCliProgramName) + " " + kProgramVersion + "\n");
     return CloseOutput(0);
+  }
+  if (parsed.options.compare) {
+    return CloseOutput(
+        RunCompareMode(parsed.options, plat::TerminalShowsBlockCharacters(),
+                       [](const std::string& text) { plat::WriteStandardOutput(text); }));
   }
   plat::InstallInterruptHandler();
   return CloseOutput(RunConsoleBenchmark(parsed.options));

@@ -360,6 +360,8 @@ TEST_F(BenchmarkRunTest, AWorkerThatCannotBeCreatedEndsTheTestOnceTheOthersAreWr
 TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
   frmThreads->workerLauncher = &ThreadLauncher();
   fake_time::Current().realTime = true;
+  std::vector<TWorkerResult> results;
+  frmThreads->OnWorkerResult = [&results](const TWorkerResult& r) { results.push_back(r); };
   SetText("edN", "27");
   Press();
   EXPECT_FALSE(RunEnabled());
@@ -376,6 +378,14 @@ TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
   EXPECT_TRUE(MatchesLine(lines[5], "2xThreads, #, #")) << lines[5];
   EXPECT_EQ(lines[6], "**** Test Ends ****");
   EXPECT_TRUE(window->Boxes().empty());
+
+  // Each worker measured its own thread's processor time, inside its timed interval.
+  ASSERT_EQ(results.size(), 2u);
+  for (const TWorkerResult& r : results) {
+    ASSERT_TRUE(r.cpuSeconds.has_value());
+    EXPECT_GT(*r.cpuSeconds, 0.0L);
+    EXPECT_LE(*r.cpuSeconds, r.seconds + 0.001L);
+  }
 }
 
 TEST_F(BenchmarkRunTest, ClosingTheWindowMidTestStopsTheWorkersQuicklyAndWritesNothing) {

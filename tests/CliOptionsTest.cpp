@@ -165,6 +165,70 @@ TEST(CliOptionsTest, ParsesEveryFormAndRefusesWhatTheWindowRefuses) {
   }
 }
 
+TEST(CliOptionsTest, ComparisonWarmupAndExportOptions) {
+  const TCase cases[] = {
+      {{"--warmup=2", "-i3"}, {.iterations = 3, .warmup = 2}, ""},
+      {{"--warmup", "$A"}, {.warmup = 10}, ""},
+      {{"--baseline", "old.json", "--fail-if-slower=2.5"},
+       {.baselinePath = "old.json", .failIfSlowerPercent = 2.5},
+       ""},
+      {{"--export-csv=r.csv", "--export-markdown", "r.md"},
+       {.csvPath = "r.csv", .markdownPath = "r.md"},
+       ""},
+      // With --compare the other arguments are reports, wherever they stand.
+      {{"a.json", "--compare", "b.json", "--export-csv=t.csv"},
+       {.csvPath = "t.csv", .compare = true, .compareReports = {"a.json", "b.json"}},
+       ""},
+      {{"--compare", "--", "-odd.json"}, {.compare = true, .compareReports = {"-odd.json"}}, ""},
+
+      {{"--warmup=-1"}, {}, "invalid warm-up count '-1' for option '--warmup'" + kTry},
+      {{"--warmup=two"}, {}, "invalid warm-up count 'two' for option '--warmup'" + kTry},
+      {{"-w", "pi", "-i", "2147483647", "--warmup=1"},
+       {},
+       "option '--warmup': 1 warm-up and 2147483647 measured iterations are more than "
+       "2147483647" +
+           kTry},
+      {{"--baseline="}, {}, "option '--baseline' requires a file name" + kTry},
+      {{"--export-csv="}, {}, "option '--export-csv' requires a file name" + kTry},
+      {{"--fail-if-slower=5"}, {}, "option '--fail-if-slower' requires '--baseline'" + kTry},
+      {{"--baseline=b", "--fail-if-slower=5%"},
+       {},
+       "invalid percentage '5%' for option '--fail-if-slower' (a number of at least 0, such as "
+       "5 or 2.5)" +
+           kTry},
+      {{"--baseline=b", "--fail-if-slower=-1"},
+       {},
+       "invalid percentage '-1' for option '--fail-if-slower' (a number of at least 0, such as "
+       "5 or 2.5)" +
+           kTry},
+      {{"--compare"}, {}, "option '--compare' requires at least one report" + kTry},
+      {{"--compare", "a.json", "-i", "3"},
+       {},
+       "option '-i' cannot be used with '--compare'" + kTry},
+      {{"--baseline=b", "--compare", "a.json"},
+       {},
+       "option '--baseline' cannot be used with '--compare'" + kTry},
+      // "--compare" after "--" is a file name, and no other argument is accepted then.
+      {{"--", "--compare"}, {}, "unexpected argument '--compare'" + kTry},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const TCliParseResult result = ParseCliOptions(c.arguments);
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+      continue;
+    }
+    EXPECT_EQ(result.options.iterations, c.options.iterations);
+    EXPECT_EQ(result.options.warmup, c.options.warmup);
+    EXPECT_EQ(result.options.baselinePath, c.options.baselinePath);
+    EXPECT_EQ(result.options.failIfSlowerPercent, c.options.failIfSlowerPercent);
+    EXPECT_EQ(result.options.csvPath, c.options.csvPath);
+    EXPECT_EQ(result.options.markdownPath, c.options.markdownPath);
+    EXPECT_EQ(result.options.compare, c.options.compare);
+    EXPECT_EQ(result.options.compareReports, c.options.compareReports);
+  }
+}
+
 // The help must not advertise an option the parser refuses, and must fit a terminal.
 TEST(CliOptionsTest, UsageListsOnlyAcceptedOptionsAndFitsATerminal) {
   const std::string usage = CliUsage();
@@ -191,7 +255,7 @@ TEST(CliOptionsTest, UsageListsOnlyAcceptedOptionsAndFitsATerminal) {
     EXPECT_EQ(error.find("invalid option"), std::string::npos) << error;
     ++advertised;
   }
-  EXPECT_GE(advertised, 13);  // seven long forms, six short ones
+  EXPECT_GE(advertised, 19);  // thirteen long forms, six short ones
 
   std::size_t lineStart = 0;
   for (std::size_t end = usage.find('\n'); end != std::string::npos;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -306,7 +307,7 @@ TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
   // A file size limit of 1 KiB fails the write half-way, as a full disk does; SIGXFSZ is
   // ignored so that the write reports EFBIG instead of ending the program.
   const std::string command = std::string("ulimit -f 1; trap '' XFSZ; exec ") + CLI_PATH +
-                              " -w fib -n 22 -i 3 -q --json " + path;
+                              " -w fib -n 22 -i 3 -q --no-warnings --json " + path;
   Child child({"-c", command}, {}, "/bin/sh");
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_EQ(child.Err(),
@@ -335,7 +336,7 @@ TEST(CliProcessTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
     }
   }
   // Nothing to write, nothing lost.
-  Child quiet({"-w", "fib", "-n", "1", "-q"}, {Output::closed, ""});
+  Child quiet({"-w", "fib", "-n", "1", "-q", "--no-warnings"}, {Output::closed, ""});
   EXPECT_EQ(quiet.Wait(), 0);
   EXPECT_EQ(quiet.Err(), "");
 }
@@ -343,7 +344,7 @@ TEST(CliProcessTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
 TEST(CliProcessTest, AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile) {
   TempFolder folder;
   const std::string path = folder.File("report.json");
-  Child child({"-w", "fib", "-n", "20", "-i", "3000", "--json", path});
+  Child child({"-w", "fib", "-n", "20", "-i", "3000", "--no-warnings", "--json", path});
   ASSERT_TRUE(child.WaitForOutput("CPU Name", std::chrono::seconds(30)));
   child.CloseOutput();  // as `| head -1` does
   EXPECT_EQ(child.Wait(), 1);
@@ -389,6 +390,188 @@ TEST(CliProcessTest, AnInterruptWhileTheClockIsMeasuredStartsNoTest) {
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_EQ(child.Out().find("Test Starts"), std::string::npos) << child.Out();
   EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");  // nothing measured, nothing replaced
+}
+
+// A worker whose process is stopped half-way computes for less than its timed interval: the
+// warning names the iteration and the worker, and the JSON holds it with both times.
+TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
+  TempFolder folder;
+  const std::string path = folder.File("report.json");
+  Child child({"-w", "fib", "-n", "42", "--json", path});  // about a second of work
+  ASSERT_TRUE(child.WaitForOutput("====  =====  =======\n", std::chrono::seconds(30)));
+  usleep(100000);  // the worker computes now
+  child.Signal(SIGSTOP);
+  usleep(500000);
+  child.Signal(SIGCONT);
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_NE(child.Err().find("tandrel-bench-cli: warning: iteration 1, worker Fib(42): "),
+            std::string::npos)
+      << child.Err();
+
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json& worker = document["iterations"][0]["workers"][0];
+  EXPECT_LT(worker["cpu_seconds"].get<double>() + 0.4, worker["seconds"].get<double>());
+  bool listed = false;
+  for (const nlohmann::json& warning : document["warnings"]) {
+    listed = listed ||
+             (warning["kind"] == "disturbed" &&
+              warning["message"].get<std::string>().rfind("iteration 1, worker Fib(42): ", 0) == 0);
+  }
+  EXPECT_TRUE(listed) << document["warnings"].dump();
+}
+
+std::string WithChanges(const std::string& path,
+                        const std::function<void(nlohmann::json&)>& change) {
+  nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  change(document);
+  return document.dump();
+}
+
+// Refused before anything runs: not even the system report is written.
+TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string malformed = folder.File("malformed.json");
+  WriteFile(malformed, "{\"program\": \"Tandrel Threads Benchmark\", ");
+  const std::string foreign = folder.File("foreign.json");
+  WriteFile(foreign, "{\"benchmarks\": []}");
+  const std::string future = folder.File("future.json");
+  WriteFile(future, WithChanges(example, [](nlohmann::json& d) { d["report_format"] = 3; }));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--baseline", malformed},
+       "tandrel-bench-cli: baseline '" + malformed + "': malformed report: not JSON (parse error"},
+      {{"--baseline", foreign},
+       "tandrel-bench-cli: baseline '" + foreign +
+           "': not a report of the Tandrel Threads Benchmark\n"},
+      {{"--baseline", future},
+       "tandrel-bench-cli: baseline '" + future + "': the report's format version 3 differs"},
+      {{"--baseline", folder.File("none.json")},
+       "tandrel-bench-cli: baseline '" + folder.File("none.json") + "': cannot be read\n"},
+      {{"-n", "20", "--baseline", example},
+       "tandrel-bench-cli: cannot compare with the baseline '" + example +
+           "': the baseline ran Fibonacci n = 46, this run n = 20: a different Fibonacci n\n"},
+      {{"-w", "fib", "--baseline", example},
+       "tandrel-bench-cli: cannot compare with the baseline '" + example +
+           "': the baseline ran pi and fib, this run fib: a different set of workloads"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    Child child(arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(child.Err().rfind(message, 0), 0u) << child.Err();
+    EXPECT_EQ(child.Out(), "");
+  }
+}
+
+TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
+  TempFolder folder;
+  const std::string base = folder.File("base.json");
+  Child first({"-w", "fib", "-n", "24", "-i", "3", "-q", "--no-warnings", "--json", base});
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+
+  // A baseline a thousand times faster, with hardly any spread: this run is slower.
+  const std::string fast = folder.File("fast.json");
+  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) {
+              auto& seconds = d["summary"]["fib"]["seconds"];
+              seconds["mean"] = seconds["mean"].get<double>() / 1000;
+              seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
+            }));
+  // Twenty iterations, so that the noise of a busy machine cannot hide a thousandfold change.
+  Child slower({"-w", "fib", "-n", "24", "-i", "20", "--baseline", fast, "--fail-if-slower", "10"});
+  EXPECT_EQ(slower.Wait(), 3) << slower.Err();
+  EXPECT_NE(slower.Out().find("Compared with the baseline '" + fast + "'"), std::string::npos);
+  EXPECT_NE(slower.Out().find("Fib(24): baseline "), std::string::npos) << slower.Out();
+  EXPECT_NE(slower.Out().find(": slower (p = "), std::string::npos) << slower.Out();
+
+  // The same baseline without --fail-if-slower: the verdict is printed, the status is 0.
+  Child told({"-w", "fib", "-n", "24", "-i", "3", "--baseline", fast});
+  EXPECT_EQ(told.Wait(), 0) << told.Err();
+
+  // One iteration: a ratio, but no verdict.
+  Child once({"-w", "fib", "-n", "24", "--baseline", base, "--fail-if-slower", "0"});
+  EXPECT_EQ(once.Wait(), 0) << once.Err();
+  EXPECT_NE(once.Out().find(": too few iterations for a verdict"), std::string::npos) << once.Out();
+}
+
+// Python's csv module reads the file back; its records as JSON.
+nlohmann::json ReadCsv(const std::string& path) {
+  const std::string command = std::string("/usr/bin/python3 ") + READ_CSV + " " + path;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    text.append(buffer, n);
+  }
+  const int status = pipe != nullptr ? pclose(pipe) : -1;
+  EXPECT_EQ(status, 0) << command;
+  return status == 0 ? nlohmann::json::parse(text) : nlohmann::json::array();
+}
+
+TEST(CliProcessTest, CsvExportRoundTripsThroughAnotherReader) {
+  TempFolder folder;
+  const std::string json = folder.File("r.json");
+  const std::string csv = folder.File("r.csv");
+  const std::string markdown = folder.File("r.md");
+  Child child({"-w", "fib", "-n", "22", "-i", "3", "--warmup", "2", "-q", "--json", json,
+               "--export-csv", csv, "--export-markdown", markdown});
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+  EXPECT_EQ(report["iterations"].size(), 3u);  // the warm-up is in no figure
+
+  const nlohmann::json records = ReadCsv(csv);
+  ASSERT_EQ(records.size(), 1u + 3u + 5u);
+  EXPECT_EQ(records[0],
+            nlohmann::json::parse(
+                R"(["row","iteration","workload","argument","seconds","cpu_seconds","score"])"));
+  for (std::size_t i = 0; i < 3; ++i) {
+    const nlohmann::json& worker = report["iterations"][i]["workers"][0];
+    const nlohmann::json& record = records[i + 1];
+    EXPECT_EQ(record[0], "worker");
+    EXPECT_EQ(record[1], std::to_string(i + 1));
+    EXPECT_EQ(std::stod(record[4].get<std::string>()), worker["seconds"].get<double>());
+    EXPECT_EQ(std::stod(record[5].get<std::string>()), worker["cpu_seconds"].get<double>());
+    EXPECT_EQ(record[6], "");  // Fib(22) has no score
+  }
+  EXPECT_EQ(records[4][0], "mean");
+  EXPECT_EQ(std::stod(records[4][4].get<std::string>()),
+            report["summary"]["fib"]["seconds"]["mean"].get<double>());
+
+  const std::string table = ReadFile(markdown);
+  EXPECT_EQ(table.rfind("| Iteration | Worker | Time [s] | CPU time [s] | Score |\n", 0), 0u);
+  EXPECT_NE(table.find("\n| Fib(22) | 3 | "), std::string::npos) << table;
+}
+
+TEST(CliProcessTest, CompareSetsSeveralReportsSideBySide) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string odd = folder.File("odd.json");
+  const std::string processor = "Odd, \"quoted\" CPU";
+  WriteFile(odd, WithChanges(example, [&](nlohmann::json& d) {
+              d["system"]["host_name"] = "bench-2";
+              d["system"]["processor_name"] = processor;
+              d["summary"]["pi"]["seconds"]["mean"] = 56.56925;  // half the example's
+            }));
+  const std::string csv = folder.File("c.csv");
+  Child child({"--compare", example, odd, "--export-csv", csv});
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_NE(child.Out().find("bench-1"), std::string::npos) << child.Out();
+  EXPECT_NE(child.Out().find("bench-2"), std::string::npos) << child.Out();
+  EXPECT_NE(child.Out().find("(reference)"), std::string::npos) << child.Out();
+  // "x" or the multiplication sign, as the test's locale allows.
+  EXPECT_NE(child.Out().find("56.569 s  2.00 "), std::string::npos) << child.Out();
+  EXPECT_NE(child.Out().find(" faster"), std::string::npos) << child.Out();
+
+  const nlohmann::json records = ReadCsv(csv);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0][0], "Report");
+  EXPECT_EQ(records[2][0], odd);
+  EXPECT_EQ(records[2][1], "bench-2");
+  EXPECT_EQ(records[2][2], processor);
+  EXPECT_EQ(std::stod(records[2][3].get<std::string>()), 56.56925);
+
+  Child refused({"--compare", example, folder.File("missing.json")});
+  EXPECT_EQ(refused.Wait(), 2);
+  EXPECT_EQ(refused.Out(), "");
 }
 
 }  // namespace

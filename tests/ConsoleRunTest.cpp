@@ -52,7 +52,8 @@ class ConsoleRunTest : public ::testing::Test {
   // Starts a run of `options` on scripted workers; the separators are fixed after the
   // application has read the machine's.
   std::unique_ptr<TConsoleRun> StartRun(TCliOptions options) {
-    options.quiet = true;  // keep the test's own output clean; Lines() still has every line
+    options.quiet = true;       // keep the test's own output clean; Lines() still has every line
+    options.noWarnings = true;  // the record keeps them
     auto run = std::make_unique<TConsoleRun>(options, launcher, true);
     plat::TScopedRegistry useHive(registry);
     plat::FormatSettings = {".", ","};
@@ -216,6 +217,63 @@ TEST_F(ConsoleRunTest, TheLiveLineShowsTheTimesTheTestMeasured) {
   launcher.Finish('P');
   EXPECT_FALSE(run->Tick());
   EXPECT_EQ(run->Finish(), 0);
+}
+
+// The warm-up runs as a test of its own before the measured one and is in no figure: the
+// lines, the statistics and the JSON are those of the measured iterations alone.
+TEST_F(ConsoleRunTest, WarmupIterationsAreLeftOutOfEveryFigure) {
+  const std::vector<test_support::TScriptStep> measured = {
+      {100, 'P'}, {10, 'F'}, {90, 'P'}, {20, 'F'}};
+  TCliOptions options;
+  options.iterations = 2;
+  auto plain = StartRun(options);
+  Play(*plain, measured);
+  ASSERT_EQ(plain->Finish(), 0);
+  const Lines expected = TestLines(*plain);
+  plain.reset();
+
+  launcher = ScriptedLauncher();
+  options.warmup = 1;
+  options.jsonPath = "-";
+  auto run = StartRun(options);
+  EXPECT_TRUE(run->Tick());
+  fake_time::Current().counter += 500'000'000'000;  // a slow first iteration: caches cold
+  launcher.Finish('P');
+  EXPECT_EQ(run->LiveText(), "Warm-up iteration 1 of 1  Pi(15000) 500.0 s done  Fib(46) 500.0 s");
+  launcher.Finish('F');
+  Play(*run, measured);
+  ASSERT_EQ(run->Finish(), 0);
+
+  EXPECT_EQ(TestLines(*run), expected);
+  const TWorkloadRecord& pi = run->Record().workloads.at(TWorkload::wlPi);
+  EXPECT_EQ(pi.seconds.Count(), 2u);
+  EXPECT_EQ(pi.seconds.Summary().maximum, 100.0L);
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document =
+      nlohmann::json::parse(JsonReport(options, run->Record(), *run->IterationLog(), frmThreads));
+  ASSERT_EQ(document["iterations"].size(), 2u);
+  EXPECT_EQ(document["iterations"][0]["index"], 1);
+  EXPECT_EQ(document["options"]["warmup"], 1);
+  EXPECT_EQ(document["report_format"], 2);
+}
+
+TEST_F(ConsoleRunTest, AnOutlyingIterationIsWarnedOfAndListed) {
+  TCliOptions options;
+  options.iterations = 5;
+  options.runPi = false;
+  options.fibN = "46";
+  auto run = StartRun(options);
+  Play(*run, {{10.0, 'F'}, {10.2, 'F'}, {10.1, 'F'}, {30.0, 'F'}, {10.0, 'F'}});
+  ASSERT_EQ(run->Finish(), 0);
+  std::vector<TRunWarning> outliers;
+  for (const TRunWarning& warning : run->Record().warnings) {
+    if (warning.kind == "outlier") {
+      outliers.push_back(warning);
+    }
+  }
+  ASSERT_EQ(outliers.size(), 1u);
+  EXPECT_EQ(outliers[0].message.rfind("Fib(46) in iteration 4 took 30.000 s", 0), 0u)
+      << outliers[0].message;
 }
 
 TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {

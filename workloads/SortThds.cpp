@@ -32,7 +32,7 @@ std::int32_t TFibThread::Fib(std::int32_t k) const {
 }
 
 void TFibThread::Execute() {
-  workloads::KeepResult(Fib(FibN));
+  TimeCpu([this] { workloads::KeepResult(Fib(FibN)); });
 }
 
 TPiThread::TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate) : PiDigits(digits) {
@@ -46,7 +46,9 @@ void TPiThread::CalcPi(std::int32_t n, std::string& text) const {
 }
 
 void TPiThread::Execute() {
-  std::string text;
-  CalcPi(PiDigits, text);
-  workloads::KeepResult(text);
+  TimeCpu([this] {
+    std::string text;
+    CalcPi(PiDigits, text);
+    workloads::KeepResult(text);
+  });
 }

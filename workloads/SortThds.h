@@ -5,12 +5,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Thread.h"
+#include "platform/ThreadCpuClock.h"
 #include "workloads/FibLimits.h"
 
-class TFibThread final : public plat::TThread {
+// The processor time a worker's thread spent computing, read by the thread itself at the start
+// and the end of its work, before the completion handler reads the stopwatch: set beside the
+// wall time, it shows whether the worker computed all the time it was timed. The handler may
+// read it, since it runs after the work has ended. None when the system cannot tell.
+class TWorkerCpuTime {
+ public:
+  virtual ~TWorkerCpuTime() = default;
+  std::optional<long double> CpuSeconds() const { return cpuSeconds_; }
+
+ protected:
+  template <class Work>
+  void TimeCpu(Work work) {
+    const std::optional<long double> start = plat::ThreadCpuSeconds();
+    work();
+    const std::optional<long double> end = plat::ThreadCpuSeconds();
+    if (start && end) {
+      cpuSeconds_ = *end - *start;
+    }
+  }
+
+ private:
+  std::optional<long double> cpuSeconds_;
+};
+
+class TFibThread final : public plat::TThread, public TWorkerCpuTime {
  public:
   // The largest n a worker accepts.
   static constexpr std::int32_t kMaxN = workloads::kMaxFibN;
@@ -32,7 +58,7 @@ class TFibThread final : public plat::TThread {
   std::int32_t FibN;
 };
 
-class TPiThread final : public plat::TThread {
+class TPiThread final : public plat::TThread, public TWorkerCpuTime {
  public:
   TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate);
 

@@ -1,0 +1,169 @@
+#include "cli/ResultExport.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string WorkerName(const std::string& workload, std::int32_t argument) {
+  return (workload == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
+}
+
+std::string MarkdownCell(const std::string& text) {
+  std::string cell;
+  for (const char c : text) {
+    if (c == '|') {
+      cell += "\\|";
+    } else if (c == '\n' || c == '\r') {
+      cell += ' ';  // a line break would end the row
+    } else {
+      cell += c;
+    }
+  }
+  return cell;
+}
+
+std::string MarkdownRow(const std::vector<std::string>& cells) {
+  std::string row = "|";
+  for (const std::string& cell : cells) {
+    row += " " + MarkdownCell(cell) + " |";
+  }
+  return row + "\n";
+}
+
+}  // namespace
+
+std::string PlainNumber(long double value) {
+  if (!std::isfinite(value)) {
+    return "";  // no number: an empty field, which every reader takes as missing
+  }
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value));
+  return std::string(text, result.ptr);
+}
+
+std::string FixedNumber(long double value, int decimals) {
+  if (!std::isfinite(value)) {
+    return "";
+  }
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                    std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    return text;
+  }
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') {
+      quoted += '"';
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string CsvRecord(const std::vector<std::string>& fields) {
+  std::string record;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    record += (i == 0 ? "" : ",") + CsvField(fields[i]);
+  }
+  return record + "\r\n";
+}
+
+std::string CsvHeader() {
+  return CsvRecord({"row", "iteration", "workload", "argument", "seconds", "cpu_seconds", "score"});
+}
+
+std::string CsvWorkerRow(const TWorkerRow& row) {
+  return CsvRecord({"worker", std::to_string(row.iteration), row.workload,
+                    std::to_string(row.argument), PlainNumber(row.seconds),
+                    row.cpuSeconds ? PlainNumber(*row.cpuSeconds) : "",
+                    row.score ? PlainNumber(*row.score) : ""});
+}
+
+std::string CsvSummaryRows(const TSummaryRow& row) {
+  const struct {
+    const char* name;
+    long double TSummary::*field;
+  } statistics[] = {{"mean", &TSummary::mean},
+                    {"median", &TSummary::median},
+                    {"minimum", &TSummary::minimum},
+                    {"maximum", &TSummary::maximum},
+                    {"standard_deviation", &TSummary::standardDeviation}};
+  std::string rows;
+  for (const auto& statistic : statistics) {
+    rows += CsvRecord({statistic.name, "", row.workload, std::to_string(row.argument),
+                       PlainNumber(row.seconds.*statistic.field), "",
+                       row.score ? PlainNumber((*row.score).*statistic.field) : ""});
+  }
+  return rows;
+}
+
+std::string MarkdownTable(const std::vector<std::string>& header,
+                          const std::vector<std::vector<std::string>>& rows,
+                          std::size_t textColumns) {
+  std::string table = MarkdownRow(header);
+  table += "|";
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    table += i < textColumns ? ":---|" : "---:|";
+  }
+  table += "\n";
+  for (const auto& row : rows) {
+    table += MarkdownRow(row);
+  }
+  return table;
+}
+
+std::string MarkdownWorkerHeader() {
+  return MarkdownTable({"Iteration", "Worker", "Time [s]", "CPU time [s]", "Score"}, {}, 2);
+}
+
+std::string MarkdownWorkerRow(const TWorkerRow& row) {
+  return MarkdownRow({std::to_string(row.iteration), WorkerName(row.workload, row.argument),
+                      FixedNumber(row.seconds, 3),
+                      row.cpuSeconds ? FixedNumber(*row.cpuSeconds, 3) : "",
+                      row.score ? FixedNumber(*row.score, 2) : ""});
+}
+
+std::string MarkdownSummaryHeader() {
+  return MarkdownTable({"Worker", "Iterations", "Mean [s]", "Std. dev. [s]", "Median [s]",
+                        "Min [s]", "Max [s]", "Mean score"},
+                       {});
+}
+
+std::string MarkdownSummaryRow(const TSummaryRow& row) {
+  return MarkdownRow(
+      {WorkerName(row.workload, row.argument), std::to_string(row.seconds.count),
+       FixedNumber(row.seconds.mean, 3), FixedNumber(row.seconds.standardDeviation, 3),
+       FixedNumber(row.seconds.median, 3), FixedNumber(row.seconds.minimum, 3),
+       FixedNumber(row.seconds.maximum, 3), row.score ? FixedNumber(row.score->mean, 2) : ""});
+}
+
+std::string CsvDocument(const std::vector<TWorkerRow>& workers,
+                        const std::vector<TSummaryRow>& summaries) {
+  std::string document = CsvHeader();
+  for (const TWorkerRow& row : workers) {
+    document += CsvWorkerRow(row);
+  }
+  for (const TSummaryRow& row : summaries) {
+    document += CsvSummaryRows(row);
+  }
+  return document;
+}
+
+std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
+                             const std::vector<TSummaryRow>& summaries) {
+  std::string document = MarkdownWorkerHeader();
+  for (const TWorkerRow& row : workers) {
+    document += MarkdownWorkerRow(row);
+  }
+  document += "\n" + MarkdownSummaryHeader();
+  for (const TSummaryRow& row : summaries) {
+    document += MarkdownSummaryRow(row);
+  }
+  return document;
+}

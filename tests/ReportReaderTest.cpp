@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/ReportComparison.h"
+#include "cli/ReportReader.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A report of this program's current format with the fields a comparison reads; each test
+// changes what it is about.
+Json CurrentReport() {
+  return Json::parse(R"({
+    "program": "Tandrel Threads Benchmark", "version": "v0.11", "report_format": 2,
+    "timestamp": "2026-12-16T06:42:03Z",
+    "system": {"processor_name": "Example CPU", "host_name": "bench-1"},
+    "options": {"iterations": 3, "fib_n": 46, "workloads": ["pi", "fib"], "quiet": false},
+    "iterations": [],
+    "summary": {
+      "pi": {"seconds": {"count": 3, "mean": 100.0, "median": 100.0, "minimum": 99.0,
+                         "maximum": 101.0, "standard_deviation": 1.0},
+             "score": {"count": 3, "mean": 1153.3}},
+      "fib": {"seconds": {"count": 3, "mean": 90.0, "median": 90.0, "minimum": 89.0,
+                          "maximum": 91.0, "standard_deviation": 1.0},
+              "score": {"count": 3, "mean": 1241.3}}
+    },
+    "interrupted": false, "errors": []
+  })");
+}
+
+TLoadedReport Parse(const Json& document) {
+  return ParseReport(document.dump(), "r.json");
+}
+
+std::string RefusalOf(const std::string& text) {
+  try {
+    ParseReport(text, "r.json");
+  } catch (const EReportRefused& refusal) {
+    return refusal.what();
+  }
+  return "(accepted)";
+}
+
+TEST(ReportReaderTest, ReadsTheCurrentFormatFromItsSummary) {
+  const TLoadedReport report = Parse(CurrentReport());
+  EXPECT_EQ(report.formatVersion, 2);
+  EXPECT_EQ(report.hostName, "bench-1");
+  EXPECT_EQ(report.processorName, "Example CPU");
+  EXPECT_EQ(report.fibN, 46);
+  ASSERT_EQ(report.workloads.size(), 2U);
+  EXPECT_EQ(report.workloads[0].key, "pi");
+  EXPECT_EQ(report.workloads[0].argument, 15000);
+  EXPECT_EQ(report.workloads[0].seconds.count, 3U);
+  EXPECT_EQ(report.workloads[0].seconds.mean, 100.0L);
+  EXPECT_EQ(report.workloads[1].argument, 46);
+  EXPECT_DOUBLE_EQ(static_cast<double>(*report.workloads[1].meanScore), 1241.3);
+}
+
+// A report written before the format had a version: no host name, and its times are taken
+// from the iterations when it has no summary.
+TEST(ReportReaderTest, AcceptsTheFirstFormat) {
+  const TLoadedReport example = ReadReport(TEST_DATA_DIR "/report-format1.json");
+  EXPECT_EQ(example.formatVersion, 1);
+  EXPECT_EQ(example.hostName, "");
+  EXPECT_EQ(example.processorName, "Example 8-Core Processor");
+  ASSERT_EQ(example.workloads.size(), 2U);
+  EXPECT_NEAR(static_cast<double>(example.workloads[0].seconds.mean), 113.1385, 1e-9);
+  EXPECT_NEAR(static_cast<double>(example.workloads[0].seconds.standardDeviation), 1.035911, 1e-9);
+
+  Json bare = CurrentReport();
+  bare.erase("report_format");
+  bare.erase("summary");
+  bare["options"]["workloads"] = {"fib"};
+  bare["options"]["fib_n"] = 30;
+  bare["iterations"] = Json::parse(R"([
+    {"index": 1, "workers": [{"workload": "fib", "argument": 30, "seconds": 2.0, "score": null}]},
+    {"index": 2, "workers": [{"workload": "fib", "argument": 30, "seconds": 4.0, "score": null}]}
+  ])");
+  const TLoadedReport report = Parse(bare);
+  ASSERT_EQ(report.workloads.size(), 1U);
+  EXPECT_EQ(report.workloads[0].seconds.count, 2U);
+  EXPECT_EQ(report.workloads[0].seconds.mean, 3.0L);
+  EXPECT_NEAR(static_cast<double>(report.workloads[0].seconds.standardDeviation),
+              1.4142135623730951, 1e-15);
+  EXPECT_FALSE(report.workloads[0].meanScore);  // unscored n
+}
+
+TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
+  auto changed = [](auto change) {
+    Json document = CurrentReport();
+    change(document);
+    return document.dump();
+  };
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"{\"program\": \"Tandrel", "'r.json': malformed report: not JSON (parse error"},
+      {"", "'r.json': malformed report: not JSON"},
+      {"[1, 2]", "'r.json': not a report of the Tandrel Threads Benchmark"},
+      {R"({"program": "another benchmark", "results": []})",
+       "'r.json': not a report of the Tandrel Threads Benchmark"},
+      {changed([](Json& d) { d["report_format"] = 3; }),
+       "'r.json': the report's format version 3 differs from this program's (2)"},
+      {changed([](Json& d) { d["report_format"] = "2"; }),
+       "'r.json': malformed report: 'report_format' is not a whole number"},
+      {changed([](Json& d) { d.erase("options"); }),
+       "'r.json': malformed report: 'options' is missing or not an object"},
+      {changed([](Json& d) { d["options"]["fib_n"] = "46"; }),
+       "'r.json': malformed report: 'options.fib_n' is missing or not a whole number"},
+      {changed([](Json& d) {
+         d["options"]["workloads"] = {"pi", "sort"};
+       }),
+       "'r.json': malformed report: unknown workload \"sort\" in 'options.workloads'"},
+      {changed([](Json& d) { d["options"]["workloads"] = Json::array(); }),
+       "'r.json': malformed report: 'options.workloads' is empty"},
+      {changed([](Json& d) { d["summary"]["pi"]["seconds"]["mean"] = nullptr; }),
+       "'r.json': malformed report: 'summary.pi.seconds.mean' is missing or not a number"},
+      {changed([](Json& d) { d["summary"]["fib"]["seconds"]["count"] = 0; }),
+       "'r.json': the report holds no completed time for Fib(46)"},
+      {changed([](Json& d) { d["interrupted"] = true; }),
+       "'r.json': the report's test was interrupted"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusalOf(c.text).rfind(c.reason, 0), 0U)
+        << c.text << "\n  gave: " << RefusalOf(c.text);
+  }
+  try {
+    ReadReport(TEST_DATA_DIR "/no-such-report.json");
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const EReportRefused& refusal) {
+    EXPECT_STREQ(refusal.what(), "'" TEST_DATA_DIR "/no-such-report.json': cannot be read");
+  }
+}
+
+TEST(ReportReaderTest, IncomparableRuns) {
+  const TLoadedReport both = Parse(CurrentReport());
+  EXPECT_EQ(IncomparableReason(both, {46, {"fib", "pi"}}), "");
+  EXPECT_EQ(IncomparableReason(both, {40, {"pi", "fib"}}),
+            "the baseline ran Fibonacci n = 46, this run n = 40: a different Fibonacci n");
+  EXPECT_EQ(IncomparableReason(both, {46, {"pi"}}),
+            "the baseline ran pi and fib, this run pi: a different set of workloads, whose times "
+            "are not comparable");
+
+  Json piOnly = CurrentReport();
+  piOnly["options"]["workloads"] = {"pi"};
+  // n does not matter when no Fibonacci worker runs.
+  EXPECT_EQ(IncomparableReason(Parse(piOnly), {12, {"pi"}}), "");
+}
+
+TEST(ReportComparisonTest, VerdictLinesAgainstABaseline) {
+  const TLoadedReport baseline = Parse(CurrentReport());
+  // Pi clearly faster (p far below 0.05); Fib 0.5 % slower within a spread of 1 s.
+  const std::vector<TReportWorkload> run = {{"pi", 15000, {3, 80.0L, 1.0L}, std::nullopt},
+                                            {"fib", 46, {3, 90.5L, 1.0L}, std::nullopt}};
+  const auto comparisons = CompareWithBaseline(baseline, run);
+  ASSERT_EQ(comparisons.size(), 2U);
+  EXPECT_EQ(comparisons[0].result.verdict, TVerdict::faster);
+  EXPECT_EQ(comparisons[1].result.verdict, TVerdict::noSignificantDifference);
+  EXPECT_FALSE(SlowerBeyond(comparisons, 0.0L));
+
+  const auto lines = BaselineLines(baseline, comparisons, true);
+  ASSERT_GE(lines.size(), 3U);
+  EXPECT_EQ(lines[0], "Compared with the baseline 'r.json' (bench-1, Example CPU):");
+  EXPECT_EQ(lines[1].rfind("Pi(15000): baseline 100.000 s, this run 80.000 s, 1.25 \u00d7 faster "
+                           "\u00b1 0.02: faster (p = 0.000)",
+                           0),
+            0U)
+      << lines[1];
+  EXPECT_NE(lines[2].find("1.01 \u00d7 slower"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("no significant difference"), std::string::npos) << lines[2];
+
+  const auto ascii = BaselineLines(baseline, comparisons, false);
+  EXPECT_NE(ascii[1].find("1.25 x faster +/- 0.02"), std::string::npos) << ascii[1];
+
+  const std::vector<TReportWorkload> slower = {{"pi", 15000, {3, 120.0L, 1.0L}, std::nullopt}};
+  const auto slowed = CompareWithBaseline(baseline, slower);
+  EXPECT_TRUE(SlowerBeyond(slowed, 10.0L));   // 20 % slower
+  EXPECT_FALSE(SlowerBeyond(slowed, 25.0L));  // but not 25 %
+}
+
+TEST(ReportComparisonTest, SeveralReportsSideBySide) {
+  Json second = CurrentReport();
+  second["system"]["host_name"] = "bench-2";
+  second["system"]["processor_name"] = "Other, \"fast\" CPU";
+  second["summary"]["pi"]["seconds"]["mean"] = 50.0;
+  second["summary"]["fib"]["seconds"]["mean"] = 180.0;
+  Json third = CurrentReport();
+  third["system"].erase("host_name");
+  third["options"]["workloads"] = {"pi"};
+
+  const TReportTable table =
+      CompareReports({Parse(CurrentReport()), Parse(second), Parse(third)}, false);
+  EXPECT_EQ(table.header,
+            (std::vector<std::string>{"Report", "Machine", "Processor", "Pi(15000) mean [s]",
+                                      "Pi(15000) score", "Fib(46) mean [s]", "Fib(46) score"}));
+  ASSERT_EQ(table.shownRows.size(), 3U);
+  EXPECT_EQ(table.shownRows[1][1], "bench-2");
+  EXPECT_EQ(table.shownRows[1][3], "50.000");
+  EXPECT_EQ(table.shownRows[2][1], "-");
+  EXPECT_EQ(table.shownRows[2][5], "-");  // no Fibonacci worker in the third report
+  EXPECT_EQ(table.plainRows[2][5], "");
+  EXPECT_EQ(table.plainRows[1][3], "50");
+
+  // The chart sets each report against the first.
+  const std::string chart = [&] {
+    std::string text;
+    for (const std::string& line : table.chart) {
+      text += line + "\n";
+    }
+    return text;
+  }();
+  EXPECT_NE(chart.find("100.000 s  (reference)"), std::string::npos) << chart;
+  EXPECT_NE(chart.find("50.000 s  2.00 x faster"), std::string::npos) << chart;
+  EXPECT_NE(chart.find("180.000 s  2.00 x slower"), std::string::npos) << chart;
+
+  EXPECT_NE(ReportTableCsv(table).find("\"Other, \"\"fast\"\" CPU\""), std::string::npos);
+  const std::string markdown = ReportTableMarkdown(table);
+  EXPECT_EQ(
+      markdown.substr(0, markdown.find('\n')),
+      "| Report | Machine | Processor | Pi(15000) mean [s] | Pi(15000) score | Fib(46) mean [s] "
+      "| Fib(46) score |");
+  EXPECT_NE(markdown.find("|:---|:---|:---|---:|"), std::string::npos);
+}
+
+}  // namespace
