@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "app/TestSettings.h"
@@ -147,6 +148,7 @@ class TParser {
     if (const auto refusal = RefuseTestSettings(options.iterations, workloadCount)) {
       throw plat::Exception(*refusal);
     }
+    const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
     if (options.warmup > mostIterations - options.iterations) {
       throw TUsageError{"option '--warmup': " + std::to_string(options.warmup) + " warm-up and " +
                         std::to_string(options.iterations) + " measured iterations are more than " +
