@@ -272,7 +272,7 @@ bool TConsoleRun::WriteExports() {
     if (e.file == nullptr) {
       continue;
     }
-    bool ok = e.markdown ? e.file->Write("\n" + MarkdownSummaryHeader()) : true;
+    bool ok = !e.markdown || (e.file->Write("\n") && e.file->Write(MarkdownSummaryHeader()));
     for (const TSummaryRow& row : summaries) {
       ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
     }

@@ -26,7 +26,11 @@ std::string MarkdownCell(const std::string& text) {
 std::string MarkdownRow(const std::vector<std::string>& cells) {
   std::string row = "|";
   for (const std::string& cell : cells) {
-    row += " " + MarkdownCell(cell) + " |";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal plus a
+    // temporary string.
+    row += ' ';
+    row += MarkdownCell(cell);
+    row += " |";
   }
   return row + "\n";
 }
@@ -69,7 +73,10 @@ std::string CsvField(const std::string& text) {
 std::string CsvRecord(const std::vector<std::string>& fields) {
   std::string record;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    record += (i == 0 ? "" : ",") + CsvField(fields[i]);
+    if (i > 0) {
+      record += ',';
+    }
+    record += CsvField(fields[i]);
   }
   return record + "\r\n";
 }
@@ -161,7 +168,8 @@ std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
   for (const TWorkerRow& row : workers) {
     document += MarkdownWorkerRow(row);
   }
-  document += "\n" + MarkdownSummaryHeader();
+  document += '\n';
+  document += MarkdownSummaryHeader();
   for (const TSummaryRow& row : summaries) {
     document += MarkdownSummaryRow(row);
   }

@@ -263,8 +263,9 @@ TEST(DisplayLossTest, LosingTheDisplayEndsWithStatusOneAndTheReason) {
 // A display number with no server behind it: no socket of that number exists.
 std::string DisplayWithoutServer() {
   for (int number = 87; number < 200; ++number) {
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
-      return ":" + std::to_string(number);
+    const std::string digits = std::to_string(number);
+    if (!fs::exists(fs::path("/tmp/.X11-unix") / ("X" + digits))) {
+      return std::string(":").append(digits);
     }
   }
   return ":199";
