@@ -379,12 +379,19 @@ TEST_F(BenchmarkRunTest, RealWorkersRunATestToTheEnd) {
   EXPECT_EQ(lines[6], "**** Test Ends ****");
   EXPECT_TRUE(window->Boxes().empty());
 
-  // Each worker measured its own thread's processor time, inside its timed interval.
+  // Each worker measured its own thread's processor time, inside its timed interval. Windows
+  // counts thread time in clock ticks of 15.6 ms: a Fib(27) of a millisecond may read 0 there,
+  // and either reading may stand up to one tick above the wall time.
+  constexpr long double kThreadClockTick = 0.016L;
   ASSERT_EQ(results.size(), 2u);
   for (const TWorkerResult& r : results) {
+    SCOPED_TRACE(r.workload == TWorkload::wlPi ? "Pi" : "Fib");
     ASSERT_TRUE(r.cpuSeconds.has_value());
-    EXPECT_GT(*r.cpuSeconds, 0.0L);
-    EXPECT_LE(*r.cpuSeconds, r.seconds + 0.001L);
+    EXPECT_GE(*r.cpuSeconds, 0.0L);
+    EXPECT_LE(*r.cpuSeconds, r.seconds + kThreadClockTick);
+    if (r.workload == TWorkload::wlPi) {
+      EXPECT_GT(*r.cpuSeconds, 0.0L);  // Pi(15000) computes for seconds
+    }
   }
 }
 
