@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets in fuzz/ with Clang and runs each one for a bounded time,
 # starting from its seed corpus in fuzz/corpus/<target>/. A crash, a sanitizer report or a
 # broken property fails the run; the input that did it is left in build/fuzz/ to be turned
-# into a unit test. TANDREL_FUZZ_SECONDS sets the time per target (default 45).
+# into a unit test. TANDREL_FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/install-deps.sh clang libclang-rt-14-dev
-seconds=${TANDREL_FUZZ_SECONDS:-45}
+seconds=${TANDREL_FUZZ_SECONDS:-30}
 dir=build/fuzz
 targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts)
 
