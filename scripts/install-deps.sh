@@ -14,7 +14,7 @@ packages=(
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
   xvfb xdotool                        # the window losing a real X server, in the tests
-  help2man bash-completion            # the console runner's man page and its tests' completion
+  help2man man-db bash-completion     # the man pages, their check, and the completion's test
   desktop-file-utils appstream file   # check the installed menu entry, metainfo and icons
   dpkg-dev                            # the Debian package's dependencies (dpkg-shlibdeps)
 )
