@@ -76,13 +76,6 @@ TSafeFile::~TSafeFile() {
   }
 }
 
-bool TSafeFile::Fail() {
-  if (error_.empty()) {
-    error_ = std::strerror(errno != 0 ? errno : EIO);
-  }
-  return false;
-}
-
 bool TSafeFile::Open() {
   std::string name = path_ + ".XXXXXX";
   const int fd = mkstemp(name.data());
@@ -97,16 +90,6 @@ bool TSafeFile::Open() {
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
     close(fd);
-    return Fail();
-  }
-  return true;
-}
-
-bool TSafeFile::Write(std::string_view data) {
-  if (file_ == nullptr || !error_.empty()) {
-    return false;
-  }
-  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
     return Fail();
   }
   return true;

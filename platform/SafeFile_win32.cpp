@@ -147,13 +147,6 @@ TSafeFile::~TSafeFile() {
   }
 }
 
-bool TSafeFile::Fail() {
-  if (error_.empty()) {
-    error_ = std::strerror(errno != 0 ? errno : EIO);
-  }
-  return false;
-}
-
 bool TSafeFile::Open() {
   std::wstring created;
   const HANDLE file = CreateUniqueBeside(Widen(path_), L".tmp", FILE_ATTRIBUTE_NORMAL, created);
@@ -163,16 +156,6 @@ bool TSafeFile::Open() {
   temporary_ = Narrow(created);
   file_ = StreamOf(file, "wb");
   return file_ != nullptr || Fail();
-}
-
-bool TSafeFile::Write(std::string_view data) {
-  if (file_ == nullptr || !error_.empty()) {
-    return false;
-  }
-  if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
-    return Fail();
-  }
-  return true;
 }
 
 bool TSafeFile::Commit() {
