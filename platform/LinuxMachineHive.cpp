@@ -99,8 +99,10 @@ std::optional<std::uint64_t> ParseRoundedDecimal(std::string_view text) {
   return *whole + ((!fraction.empty() && fraction.front() >= '5') ? 1 : 0);
 }
 
+// The report reads "~Mhz" as a signed 32-bit Integer, as Windows programs read the DWORD; a
+// figure past INT32_MAX would read as a negative clock, so it counts as no reading at all.
 std::optional<std::uint32_t> PositiveMHz(std::optional<std::uint64_t> mhz) {
-  if (!mhz || *mhz == 0 || *mhz > UINT32_MAX) {
+  if (!mhz || *mhz == 0 || *mhz > INT32_MAX) {
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(*mhz);

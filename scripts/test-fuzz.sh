@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in fuzz/ with Clang and runs each one for a bounded time,
-# starting from its seed corpus in fuzz/corpus/<target>/. A crash, a sanitizer report or a
-# broken property fails the run; the input that did it is left in build/fuzz/ to be turned
-# into a unit test. TANDREL_FUZZ_SECONDS sets the time per target (default 30).
+# Builds the libFuzzer targets in fuzz/ with Clang and runs each one from its seed corpus in
+# fuzz/corpus/<target>/ (every input found to fail once stays there). A crash, a sanitizer report
+# or a broken property fails the run; the input that did it is left in build/fuzz/ to be turned
+# into a unit test and a corpus file.
+#
+# CI must give the same verdict for the same tree, so by default each target runs a fixed number
+# of inputs (TANDREL_FUZZ_RUNS, 150000: about 20 s for the slowest target here) from a fixed seed
+# (TANDREL_FUZZ_SEED, 1); TANDREL_FUZZ_SECONDS (60) only caps a slow machine. To explore, give
+# another seed (0 lets libFuzzer pick one) and more runs: TANDREL_FUZZ_SEED=0 TANDREL_FUZZ_RUNS=-1
+# TANDREL_FUZZ_SECONDS=600 fuzzes each target for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/install-deps.sh clang libclang-rt-14-dev
-seconds=${TANDREL_FUZZ_SECONDS:-30}
+seconds=${TANDREL_FUZZ_SECONDS:-60}
+runs=${TANDREL_FUZZ_RUNS:-150000}
+seed=${TANDREL_FUZZ_SEED:-1}
 dir=build/fuzz
 targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts)
 
@@ -22,8 +30,9 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch directory: the corpus in the tree is only read.
   scratch=$(mktemp -d)
   log="$dir/$target.log"
-  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$dir/$target-" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if "$dir/fuzz/$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$dir/$target-" "$scratch" "fuzz/corpus/$target" \
+    >"$log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)"
   else
     echo "$target: FAILED (log: $log)"

@@ -195,6 +195,10 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
        {kIntelCpuInfo, "", "", std::nullopt, "3400000", "4900000"},
        {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
         "Intel64 Family 6 Model 85 Stepping 4", 3400}},
+      {"a cpufreq figure too large for the report's Integer falls through to cpu MHz",
+       {kIntelCpuInfo, "", "", std::nullopt, std::nullopt, "3400000200004"},
+       {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
+        "Intel64 Family 6 Model 85 Stepping 4", 3400}},
       {"cpuinfo_max_freq before cpu MHz",
        {kIntelCpuInfo, "", "", std::nullopt, std::nullopt, "3700000"},
        {"Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz", "GenuineIntel",
@@ -214,10 +218,17 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
   }
 }
 
-TEST(LinuxMachineHiveTest, CpuMhzIsRoundedToNearestAndMustBeAPositiveNumber) {
+TEST(LinuxMachineHiveTest, CpuMhzIsRoundedToNearestAndMustFitAPositiveInteger) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"2394.567", 2395}, {"2394.499", 2394}, {"2394.5", 2395},
-      {"2394", 2394},     {"0.000", 0},       {"2,394", 0},
+      {"2394.567", 2395},
+      {"2394.499", 2394},
+      {"2394.5", 2395},
+      {"2394", 2394},
+      {"0.000", 0},
+      {"2,394", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"99999999999999999999999", 0},
   };
   for (const auto& [text, mhz] : cases) {
     SCOPED_TRACE(text);
