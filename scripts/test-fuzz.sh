@@ -5,7 +5,7 @@
 # into a unit test and a corpus file.
 #
 # CI must give the same verdict for the same tree, so by default each target runs a fixed number
-# of inputs (TANDREL_FUZZ_RUNS, 150000: about 20 s for the slowest target here) from a fixed seed
+# of inputs (TANDREL_FUZZ_RUNS, 150000: about 25 s for the slowest target here) from a fixed seed
 # (TANDREL_FUZZ_SEED, 1); TANDREL_FUZZ_SECONDS (60) only caps a slow machine. To explore, give
 # another seed (0 lets libFuzzer pick one) and more runs: TANDREL_FUZZ_SEED=0 TANDREL_FUZZ_RUNS=-1
 # TANDREL_FUZZ_SECONDS=600 fuzzes each target for ten minutes.
