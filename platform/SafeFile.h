@@ -39,6 +39,10 @@ class TSafeFile {
 
  private:
   bool Fail();
+  // Each system's part, with errno set on failure: pushing the flushed stream's data to the
+  // disk, and putting the finished file in the target's place in one step.
+  static bool SyncToDisk(std::FILE* file);
+  static bool RenameOver(const std::string& from, const std::string& to);
 
   std::string path_;
   std::string temporary_;

@@ -95,29 +95,12 @@ bool TSafeFile::Open() {
   return true;
 }
 
-bool TSafeFile::Commit() {
-  if (file_ == nullptr || !error_.empty()) {
-    return false;
-  }
-  // The data must be on the disk before the name points at it, or a crash right after the
-  // rename could leave an empty report where the old one was.
-  const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  if (!flushed) {
-    Fail();
-  }
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0 && flushed) {
-    Fail();
-  }
-  if (!error_.empty()) {
-    return false;
-  }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    return Fail();
-  }
-  temporary_.clear();
-  return true;
+bool TSafeFile::SyncToDisk(std::FILE* file) {
+  return fsync(fileno(file)) == 0;
+}
+
+bool TSafeFile::RenameOver(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace plat

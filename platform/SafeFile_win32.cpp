@@ -158,37 +158,21 @@ bool TSafeFile::Open() {
   return file_ != nullptr || Fail();
 }
 
-bool TSafeFile::Commit() {
-  if (file_ == nullptr || !error_.empty()) {
+bool TSafeFile::SyncToDisk(std::FILE* file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (!FlushFileBuffers(handle)) {
+    errno = ErrnoOf(GetLastError());
     return false;
   }
-  // The data must be on the disk before the name points at it, or a crash right after the
-  // rename could leave an empty report where the old one was.
-  bool flushed = std::fflush(file_) == 0;
-  if (flushed) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
-    flushed = FlushFileBuffers(handle) != 0;
-    if (!flushed) {
-      errno = ErrnoOf(GetLastError());
-    }
-  }
-  if (!flushed) {
-    Fail();
-  }
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0 && flushed) {
-    Fail();
-  }
-  if (!error_.empty()) {
-    return false;
-  }
-  if (!MoveFileExW(Widen(temporary_).c_str(), Widen(path_).c_str(),
+  return true;
+}
+
+bool TSafeFile::RenameOver(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     errno = ErrnoOf(GetLastError());
-    return Fail();
+    return false;
   }
-  temporary_.clear();
   return true;
 }
 

@@ -26,4 +26,16 @@ int StandardOutputError();
 // closes it. Returns 0, or the errno that lost output.
 int CloseStandardOutput();
 
+namespace detail {
+// Each system's part; the first failure and its consequences are kept by the functions above.
+// Readies the system's standard output handle; false when the program was started without one.
+bool PrepareStandardOutputHandle();
+// Writes all of `data` to the handle. Returns 0, or the errno that stopped it (EINTR when an
+// interrupt was requested and the reader took no more).
+int WriteStandardOutputHandle(std::string_view data);
+// The last step of CloseStandardOutput, once the C stream is flushed: whatever makes the
+// system report a write it failed to keep. Returns 0 or an errno.
+int FinishStandardOutput(bool startedClosed);
+}  // namespace detail
+
 }  // namespace plat

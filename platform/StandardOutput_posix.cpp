@@ -1,3 +1,5 @@
+// POSIX systems: a reader that went away shows as EPIPE once SIGPIPE is ignored, and poll waits
+// for a slow reader in short steps, so that a requested interrupt is seen while it stalls.
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -15,9 +17,6 @@ namespace plat {
 
 namespace {
 
-int gError = 0;
-bool gStartedClosed = false;
-
 // How long one wait for the reader lasts before the interrupt flag is looked at again.
 constexpr int kPollMs = 50;
 // Most bytes one write hands a pipe: a pipe accepts this much at once whenever poll reports
@@ -26,7 +25,9 @@ constexpr std::size_t kChunk = PIPE_BUF;
 
 }  // namespace
 
-void PrepareStandardOutput() {
+namespace detail {
+
+bool PrepareStandardOutputHandle() {
   std::signal(SIGPIPE, SIG_IGN);
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
     const int holder = open("/dev/null", O_WRONLY);
@@ -34,18 +35,12 @@ void PrepareStandardOutput() {
       dup2(holder, STDOUT_FILENO);
       close(holder);
     }
-    gStartedClosed = true;
+    return false;
   }
+  return true;
 }
 
-bool WriteStandardOutput(std::string_view data) {
-  if (gError != 0) {
-    return false;
-  }
-  if (gStartedClosed) {
-    gError = EBADF;
-    return false;
-  }
+int WriteStandardOutputHandle(std::string_view data) {
   while (!data.empty()) {
     pollfd ready{STDOUT_FILENO, POLLOUT, 0};
     // Once an interrupt was requested the program is ending: write what the reader takes at
@@ -53,14 +48,12 @@ bool WriteStandardOutput(std::string_view data) {
     const int waited = poll(&ready, 1, InterruptRequested() ? 0 : kPollMs);
     if (waited == 0) {
       if (InterruptRequested()) {
-        gError = EINTR;
-        return false;
+        return EINTR;
       }
       continue;
     }
     if (waited < 0 && errno != EINTR) {
-      gError = errno;
-      return false;
+      return errno;
     }
     if (waited < 0) {
       continue;
@@ -70,31 +63,21 @@ bool WriteStandardOutput(std::string_view data) {
       if (errno == EINTR || errno == EAGAIN) {
         continue;
       }
-      gError = errno;
-      return false;
+      return errno;
     }
     data.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return 0;
 }
 
-int StandardOutputError() {
-  return gError;
-}
-
-int CloseStandardOutput() {
-  int error = gError;
-  // Whatever went through the C stream instead (a library's message) is checked as well.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (error == 0) {
-      error = errno != 0 ? errno : EIO;
-    }
-  }
+int FinishStandardOutput(bool /*startedClosed*/) {
   // A file system that reports a failed write only at close (NFS) reports it here.
-  if (std::fclose(stdout) != 0 && error == 0 && errno != EBADF) {
-    error = errno;
+  if (std::fclose(stdout) != 0 && errno != EBADF) {
+    return errno;
   }
-  return error == EINTR ? 0 : error;
+  return 0;
 }
+
+}  // namespace detail
 
 }  // namespace plat

@@ -16,9 +16,6 @@ namespace plat {
 
 namespace {
 
-int gError = 0;
-bool gStartedClosed = false;
-
 // Small enough that a pipe with room left takes a chunk without waiting long.
 constexpr DWORD kChunk = 4096;
 
@@ -39,60 +36,48 @@ int ErrnoOf(DWORD error) {
 
 }  // namespace
 
-void PrepareStandardOutput() {
+namespace detail {
+
+bool PrepareStandardOutputHandle() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  gStartedClosed = output == nullptr || output == INVALID_HANDLE_VALUE;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    return false;
+  }
   // Our lines are UTF-8; a console shows them as such only when told so.
-  if (!gStartedClosed && GetFileType(output) == FILE_TYPE_CHAR) {
+  if (GetFileType(output) == FILE_TYPE_CHAR) {
     SetConsoleOutputCP(CP_UTF8);
   }
+  return true;
 }
 
-bool WriteStandardOutput(std::string_view data) {
-  if (gError != 0) {
-    return false;
-  }
-  if (gStartedClosed) {
-    gError = EBADF;
-    return false;
-  }
+int WriteStandardOutputHandle(std::string_view data) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (!data.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), kChunk));
     if (!WriteFile(output, data.data(), chunk, &written, nullptr)) {
-      gError = ErrnoOf(GetLastError());
-      return false;
+      return ErrnoOf(GetLastError());
     }
     data.remove_prefix(written);
     if (InterruptRequested() && !data.empty() && written == 0) {
-      gError = EINTR;
-      return false;
+      return EINTR;
     }
   }
-  return true;
+  return 0;
 }
 
-int StandardOutputError() {
-  return gError;
+int FinishStandardOutput(bool startedClosed) {
+  if (startedClosed) {
+    return 0;
+  }
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  // A file's data reaches the disk; a console or pipe has nothing to flush.
+  if (GetFileType(output) == FILE_TYPE_DISK && !FlushFileBuffers(output)) {
+    return ErrnoOf(GetLastError());
+  }
+  return 0;
 }
 
-int CloseStandardOutput() {
-  int error = gError;
-  // Whatever went through the C stream instead (a library's message) is checked as well.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (error == 0) {
-      error = errno != 0 ? errno : EIO;
-    }
-  }
-  if (error == 0 && !gStartedClosed) {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    // A file's data reaches the disk; a console or pipe has nothing to flush.
-    if (GetFileType(output) == FILE_TYPE_DISK && !FlushFileBuffers(output)) {
-      error = ErrnoOf(GetLastError());
-    }
-  }
-  return error == EINTR ? 0 : error;
-}
+}  // namespace detail
 
 }  // namespace plat
