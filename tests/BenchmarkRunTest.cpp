@@ -57,12 +57,7 @@ bool MatchesLine(const std::string& line, const std::string& pattern) {
 class BenchmarkRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake_time::Reset();
-    plat::FormatSettings = {".", ","};
-    plat::ReopenMainThreadQueue();
-    plat::TMemoryRegistry registry = gui_test::TypicalMachineRegistry();
-    plat::TScopedRegistry useHive(registry);
-    plat::Application->CreateForm(frmThreads);
+    gui_test::CreateWindowOnTypicalMachine();
     frmThreads->workerLauncher = &launcher;
   }
 

@@ -30,6 +30,37 @@ std::string Joined(const std::vector<std::string>& arguments) {
   return text + " ]";
 }
 
+// Each case's error, or else every option it parses to.
+template <std::size_t N>
+void ExpectParses(const TCase (&cases)[N]) {
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const TCliParseResult result = ParseCliOptions(c.arguments);
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+      continue;
+    }
+    const TCliOptions& got = result.options;
+    const TCliOptions& want = c.options;
+    EXPECT_EQ(got.iterations, want.iterations);
+    EXPECT_EQ(got.fibN, want.fibN);
+    EXPECT_EQ(got.runPi, want.runPi);
+    EXPECT_EQ(got.runFib, want.runFib);
+    EXPECT_EQ(got.jsonPath, want.jsonPath);
+    EXPECT_EQ(got.quiet, want.quiet);
+    EXPECT_EQ(got.warmup, want.warmup);
+    EXPECT_EQ(got.baselinePath, want.baselinePath);
+    EXPECT_EQ(got.failIfSlowerPercent, want.failIfSlowerPercent);
+    EXPECT_EQ(got.noWarnings, want.noWarnings);
+    EXPECT_EQ(got.csvPath, want.csvPath);
+    EXPECT_EQ(got.markdownPath, want.markdownPath);
+    EXPECT_EQ(got.compare, want.compare);
+    EXPECT_EQ(got.compareReports, want.compareReports);
+    EXPECT_EQ(got.showHelp, want.showHelp);
+    EXPECT_EQ(got.showVersion, want.showVersion);
+  }
+}
+
 TEST(CliOptionsTest, ParsesEveryFormAndRefusesWhatTheWindowRefuses) {
   const TCase cases[] = {
       // Defaults: both workloads, one iteration, n = 46.
@@ -147,22 +178,7 @@ TEST(CliOptionsTest, ParsesEveryFormAndRefusesWhatTheWindowRefuses) {
       {{"-i", "abc", "--foo"}, {}, "unrecognized option '--foo'" + kTry},
       {{"--foo", "--help"}, {}, "unrecognized option '--foo'" + kTry},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(Joined(c.arguments));
-    const TCliParseResult result = ParseCliOptions(c.arguments);
-    EXPECT_EQ(result.error, c.error);
-    if (!c.error.empty()) {
-      continue;
-    }
-    EXPECT_EQ(result.options.iterations, c.options.iterations);
-    EXPECT_EQ(result.options.fibN, c.options.fibN);
-    EXPECT_EQ(result.options.runPi, c.options.runPi);
-    EXPECT_EQ(result.options.runFib, c.options.runFib);
-    EXPECT_EQ(result.options.jsonPath, c.options.jsonPath);
-    EXPECT_EQ(result.options.quiet, c.options.quiet);
-    EXPECT_EQ(result.options.showHelp, c.options.showHelp);
-    EXPECT_EQ(result.options.showVersion, c.options.showVersion);
-  }
+  ExpectParses(cases);
 }
 
 TEST(CliOptionsTest, ComparisonWarmupAndExportOptions) {
@@ -211,22 +227,7 @@ TEST(CliOptionsTest, ComparisonWarmupAndExportOptions) {
       // "--compare" after "--" is a file name, and no other argument is accepted then.
       {{"--", "--compare"}, {}, "unexpected argument '--compare'" + kTry},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(Joined(c.arguments));
-    const TCliParseResult result = ParseCliOptions(c.arguments);
-    EXPECT_EQ(result.error, c.error);
-    if (!c.error.empty()) {
-      continue;
-    }
-    EXPECT_EQ(result.options.iterations, c.options.iterations);
-    EXPECT_EQ(result.options.warmup, c.options.warmup);
-    EXPECT_EQ(result.options.baselinePath, c.options.baselinePath);
-    EXPECT_EQ(result.options.failIfSlowerPercent, c.options.failIfSlowerPercent);
-    EXPECT_EQ(result.options.csvPath, c.options.csvPath);
-    EXPECT_EQ(result.options.markdownPath, c.options.markdownPath);
-    EXPECT_EQ(result.options.compare, c.options.compare);
-    EXPECT_EQ(result.options.compareReports, c.options.compareReports);
-  }
+  ExpectParses(cases);
 }
 
 // The help must not advertise an option the parser refuses, and must fit a terminal.

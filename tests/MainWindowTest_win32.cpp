@@ -36,14 +36,7 @@ const char* const kTitle = "MIRELT Tandrel Threads Benchmark";
 
 class NativeWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake_time::Reset();
-    plat::FormatSettings = {".", ","};
-    plat::ReopenMainThreadQueue();
-    plat::TMemoryRegistry registry = gui_test::TypicalMachineRegistry();
-    plat::TScopedRegistry useHive(registry);
-    plat::Application->CreateForm(frmThreads);
-  }
+  void SetUp() override { gui_test::CreateWindowOnTypicalMachine(); }
 
   // Where a control stands in the form's client area.
   static RECT PlaceOf(HWND control) {

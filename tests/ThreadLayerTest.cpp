@@ -20,6 +20,7 @@
 #include "platform/SysUtils.h"
 #include "platform/SystemError.h"
 #include "platform/Thread.h"
+#include "tests/TestWorker.h"
 #include "workloads/FibKernel.h"
 #include "workloads/ResultSink.h"
 #include "workloads/SortThds.h"
@@ -101,31 +102,10 @@ class MainLoop {
 
 std::atomic<int> destroyed{0};
 
-class TestWorker : public TThread {
- public:
-  using Work = std::function<void(TestWorker&)>;
-
-  TestWorker(Work work, plat::TNotifyEvent onTerminate, bool freeOnTerminate = true,
-             std::size_t stackBytes = 0)
-      : work_(std::move(work)) {
-    FreeOnTerminate = freeOnTerminate;
-    OnTerminate = std::move(onTerminate);
-    Start(stackBytes);
-  }
-  ~TestWorker() override { ++destroyed; }
-
-  using TThread::TerminatedFlag;
-
- protected:
-  void Execute() override {
-    if (work_) {
-      work_(*this);
-    }
-  }
-
- private:
-  Work work_;
-};
+void CountDestroyed() {
+  ++destroyed;
+}
+using TestWorker = TTestWorker<CountDestroyed>;
 
 class ThreadLayerTest : public testing::Test {
  protected:

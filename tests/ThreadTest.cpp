@@ -24,6 +24,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "tests/GuiTestSupport.h"
+#include "tests/TestWorker.h"
 #include "workloads/SortThds.h"
 
 namespace {
@@ -71,29 +72,10 @@ class Counter {
 Counter destroyedWorkers;
 Counter wakes;
 
-// A worker running whatever the test gives it; its destructor is counted.
-class TestWorker : public TThread {
- public:
-  using Work = std::function<void(TestWorker&)>;
-
-  TestWorker(Work work, plat::TNotifyEvent onTerminate, bool freeOnTerminate = true)
-      : work_(std::move(work)) {
-    FreeOnTerminate = freeOnTerminate;
-    OnTerminate = std::move(onTerminate);
-    Start();
-  }
-  ~TestWorker() override { destroyedWorkers.Add(); }
-
- protected:
-  void Execute() override {
-    if (work_) {
-      work_(*this);
-    }
-  }
-
- private:
-  Work work_;
-};
+void CountDestroyed() {
+  destroyedWorkers.Add();
+}
+using TestWorker = TTestWorker<CountDestroyed>;
 
 // Spins until asked to stop. Its work touches no member of its own, so it may be destroyed
 // while it runs.

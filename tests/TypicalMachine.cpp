@@ -1,5 +1,11 @@
 #include "tests/TypicalMachine.h"
 
+#include "app/ThSort.h"
+#include "platform/Forms.h"
+#include "platform/MainThread.h"
+#include "platform/SysUtils.h"
+#include "tests/FakeTimeServices.h"
+
 namespace gui_test {
 
 const char* const kCpuKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
@@ -21,6 +27,15 @@ plat::TMemoryRegistry TypicalMachineRegistry() {
   registry.SetValue(hklm, kOsKey, "CurrentBuildNumber", TRegValue::String("6.1.0-18-amd64"));
   registry.SetValue(hklm, kOsKey, "RegisteredOwner", TRegValue::String("Ada"));
   return registry;
+}
+
+void CreateWindowOnTypicalMachine() {
+  fake_time::Reset();
+  plat::FormatSettings = {".", ","};
+  plat::ReopenMainThreadQueue();
+  plat::TMemoryRegistry registry = TypicalMachineRegistry();
+  plat::TScopedRegistry useHive(registry);
+  plat::Application->CreateForm(frmThreads);
 }
 
 }  // namespace gui_test

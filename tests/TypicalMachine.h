@@ -1,5 +1,5 @@
-// A registry holding a typical machine's processor and operating-system keys, for the tests
-// that create the window.
+// A typical machine for the tests that create the window: its processor and operating-system
+// keys, and the window created on it.
 #pragma once
 
 #include "platform/Registry.h"
@@ -7,6 +7,10 @@
 namespace gui_test {
 
 plat::TMemoryRegistry TypicalMachineRegistry();
+
+// Creates frmThreads as the program does, on the typical machine: fake clocks reset, "." and ","
+// as separators, and a fresh completion queue.
+void CreateWindowOnTypicalMachine();
 
 extern const char* const kCpuKey;
 extern const char* const kOsKey;

@@ -25,12 +25,7 @@ HWND ControlHandle(const char* name) {
 }
 
 std::string WindowText(HWND hwnd) {
-  const auto length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const auto copied =
-      SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(copied));
-  return plat::Narrow(text);
+  return plat::Narrow(WideWindowText(hwnd));
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "tests/GuiTestSupport_win32.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -18,15 +20,6 @@ std::wstring ProgramPath() {
     path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
   }
   return path.front() == L'\\' ? L"Z:" + path : path;
-}
-
-std::wstring Text(HWND hwnd) {
-  const auto length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const auto copied =
-      SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(copied));
-  return text;
 }
 
 struct Found {
@@ -93,7 +86,7 @@ TEST(WindowProcessTest, ClosingTheWindowMidTestEndsTheProcessWithinHalfASecond) 
     // The Run button is the first button; the results area is the multi-line edit.
     HWND run = FindChild(window, L"Button", 0);
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(Text(run), L"&Run Threads");
+    EXPECT_EQ(gui_test::WideWindowText(run), L"&Run Threads");
     HWND results = nullptr;
     for (int i = 0; (results = FindChild(window, L"Edit", i)) != nullptr; ++i) {
       if (GetWindowLongPtrW(results, GWL_STYLE) & ES_MULTILINE) {
@@ -101,7 +94,7 @@ TEST(WindowProcessTest, ClosingTheWindowMidTestEndsTheProcessWithinHalfASecond) 
       }
     }
     ASSERT_NE(results, nullptr);
-    EXPECT_NE(Text(results).find(L"NOTICE: "), std::wstring::npos);
+    EXPECT_NE(gui_test::WideWindowText(results).find(L"NOTICE: "), std::wstring::npos);
 
     SendMessageW(run, BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(run); }, std::chrono::seconds(5)))
