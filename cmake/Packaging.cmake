@@ -2,8 +2,9 @@
 # it all). Its dependencies are read from the binaries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME tandrel-threads)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Tandrel Threads Benchmark developers")
-set(CPACK_PACKAGE_CONTACT "The Tandrel Threads Benchmark developers <tandrel-threads@localhost>")
+set(CPACK_PACKAGE_VENDOR "${TANDREL_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "${TANDREL_VENDOR} <tandrel-threads@localhost>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CPU benchmark timing two workloads on threads of their own")
 # One string: a list would reach the control file with ";" between its lines.
 set(CPACK_PACKAGE_DESCRIPTION "\
@@ -19,4 +20,24 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+# The licence where Debian keeps every package's: /usr/share/doc/<package>/copyright, in the
+# machine-readable form, its text indented and its empty lines written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" license_text "${license_text}")
+string(STRIP "${license_text}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text "${license_text}")
+set(copyright ${CMAKE_BINARY_DIR}/copyright)
+file(WRITE ${copyright} "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${CPACK_PACKAGE_NAME}
+
+Files: *
+Copyright: 2026 ${TANDREL_VENDOR}
+License: MIT
+ ${license_text}
+")
+install(FILES ${copyright} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite four times:
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer, GCC at -O3 and Clang; warnings
-# are errors in each. The GCC build is then packed, installed, run and removed again.
+# are errors in each. The GCC build is then packed, installed, run and removed again; the
+# Windows build likewise, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,5 +48,7 @@ stage clang run_suite build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILE
   -DTANDREL_ENABLE_WERROR=ON
 # libFuzzer targets, each for a bounded time from the seed corpus in the tree.
 stage fuzz bash scripts/test-fuzz.sh
-# The Windows build, cross-compiled and tested under Wine.
-stage windows bash scripts/test-windows.sh
+# The Windows build, cross-compiled and tested under Wine; then its installer and its zip, made
+# from the same build and used under Wine.
+stage windows bash scripts/test-windows.sh build/windows
+stage windows-package bash scripts/test-windows-package.sh build/windows

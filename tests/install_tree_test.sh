@@ -45,6 +45,14 @@ case $check in
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
       fail "the metainfo does not launch $app_id.desktop"
     grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+    # The package's licence and the one the metainfo names: the same, and the text in full.
+    copyright=$prefix/share/doc/tandrel-threads/copyright
+    grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT licence"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" ||
+      fail "the metainfo names no MIT licence"
+    diff <(sed -n '/^Permission/,$p' "$(dirname "$0")/../LICENSE") \
+      <(sed -n '/^ Permission/,$p' "$copyright" | sed 's/^ //; s/^\.$//') >/dev/null ||
+      fail "the copyright file does not hold the licence's text"
     ;;
   validate)
     desktop-file-validate "$desktop"
