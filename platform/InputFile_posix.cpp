@@ -41,11 +41,16 @@ class TDescriptor {
   bool owned_;
 };
 
-// Waits up to kTickMs for data or the writer's end; false when interrupted.
-bool WaitReadable(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  poll(&ready, 1, kTickMs);  // EINTR or a timeout only lead to the next look at the flag
-  return !InterruptRequested();
+// Waits for data or the writer's end, looking at the interrupt flag every kTickMs; false when
+// interrupted.
+bool AwaitData(int fd) {
+  while (!InterruptRequested()) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, kTickMs) > 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ std::string ReadInputFile(const std::string& path, std::size_t limit, std::strin
   bool writerSeen = standardInput || !pipe;
   char buffer[1 << 16];
   for (;;) {
-    if (InterruptRequested() || (standardInput && !WaitReadable(fd))) {
+    if (InterruptRequested() || (standardInput && !AwaitData(fd))) {
       return "interrupted";
     }
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -100,12 +105,10 @@ std::string ReadInputFile(const std::string& path, std::size_t limit, std::strin
       if (std::chrono::steady_clock::now() - opened > kWriterGrace) {
         return "a pipe that nothing was written to";
       }
-      if (!WaitReadable(-1)) {  // a pause: a negative descriptor is never ready
-        return "interrupted";
-      }
+      poll(nullptr, 0, kTickMs);  // a pause before the next look
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       writerSeen = true;  // a writer that has not written yet
-      if (!WaitReadable(fd)) {
+      if (!AwaitData(fd)) {
         return "interrupted";
       }
     } else if (errno != EINTR) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -85,17 +87,27 @@ TEST(InputFilePosixTest, RefusesWhatHoldsNoDocument) {
   }
 }
 
-// The writer is there but writes nothing: only an interrupt ends the wait.
+// The writer is there but writes nothing: only an interrupt ends the wait, on a pipe named by
+// its path and on standard input.
 TEST(InputFilePosixTest, AnInterruptEndsAReadThatWaits) {
-  TPipe pipe;
-  std::thread interrupter([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    plat::RequestInterrupt(SIGINT);
-  });
-  std::string text;
-  EXPECT_EQ(plat::ReadInputFile(pipe.Path(), 1 << 20, text), "interrupted");
-  interrupter.join();
-  plat::ClearInterrupt();
+  for (const bool standardInput : {false, true}) {
+    SCOPED_TRACE(standardInput ? "standard input" : "named pipe");
+    TPipe pipe;
+    const int savedInput = dup(STDIN_FILENO);
+    if (standardInput) {
+      dup2(pipe.ends[0], STDIN_FILENO);
+    }
+    std::thread interrupter([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      plat::RequestInterrupt(SIGINT);
+    });
+    std::string text;
+    EXPECT_EQ(plat::ReadInputFile(standardInput ? "-" : pipe.Path(), 1 << 20, text), "interrupted");
+    interrupter.join();
+    plat::ClearInterrupt();
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+  }
 }
 
 }  // namespace
