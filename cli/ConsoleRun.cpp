@@ -478,7 +478,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       baseline = ReadReport(options.baselinePath);
     } catch (const EReportRefused& refusal) {
       std::fprintf(stderr, "%s: baseline %s\n", kCliProgramName, refusal.what());
-      return 2;
+      // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
+      return plat::InterruptRequested() ? 130 : 2;
     }
     TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}), {}};
     if (options.runPi) {

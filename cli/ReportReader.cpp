@@ -1,18 +1,51 @@
 #include "cli/ReportReader.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/Scoring.h"
 #include "cli/Summary.h"
+#include "platform/InputFile.h"
+#include "workloads/FibLimits.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
 constexpr char kProgramName[] = "Tandrel Threads Benchmark";
+
+// More than any report holds (a million iterations make about 120 MB), so that `/dev/zero`
+// behind a pipe or a runaway file cannot take all the memory.
+constexpr std::size_t kMaxReportBytes = std::size_t{256} << 20;
+// A report is five levels deep. The parser itself keeps its nesting on the heap, but printing
+// or copying a value recurses, and a document of a million '[' overflowed the stack.
+constexpr int kMaxDepth = 16;
+// The plausible range of a time in seconds, so that the ratios and variances of a comparison
+// stay finite: from a nanosecond to about thirty years.
+constexpr double kShortestTime = 1e-9;
+constexpr double kLongestTime = 1e9;
+// Scores are a few thousand; a billion is far beyond any machine.
+constexpr double kLargestScore = 1e12;
+
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix, cut short: the
+// text a hostile document makes it quote has no length limit.
+std::string ParserMessage(const nlohmann::json::exception& error) {
+  std::string what = error.what();
+  const std::size_t prefix = what.find("] ");
+  if (what.rfind("[json.exception.", 0) == 0 && prefix != std::string::npos) {
+    what.erase(0, prefix + 2);
+  }
+  constexpr std::size_t kLongest = 160;
+  return what.size() > kLongest ? what.substr(0, kLongest) + "..." : what;
+}
+
+// A value for a message: short, and whatever its content one line of valid text.
+std::string Shown(const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  constexpr std::size_t kLongest = 40;
+  return text.size() > kLongest ? text.substr(0, kLongest) + "..." : text;
+}
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
   throw EReportRefused("'" + path + "': " + reason);
@@ -34,13 +67,33 @@ const Json& Member(const Json& object, const char* name, Json::value_t kind,
   return *found;
 }
 
-std::int32_t WholeNumber(const Json& object, const char* name, const std::string& where,
-                         const std::string& path) {
+std::int32_t WholeNumber(const Json& object, const char* name, std::int32_t highest,
+                         const std::string& where, const std::string& path) {
   const auto found = object.find(name);
-  if (found == object.end() || !found->is_number_integer() || *found < 0 || *found > INT32_MAX) {
+  if (found == object.end() || !found->is_number_integer()) {
     Refuse(path, "malformed report: '" + where + "' is missing or not a whole number");
   }
-  return found->get<std::int32_t>();
+  // Compared as the unsigned or signed 64-bit number it was read as, before any narrowing:
+  // 2^32 + 2 must not pass as 2.
+  if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::uint64_t(highest)) {
+    Refuse(path, "malformed report: '" + where + "' is out of range (" + Shown(*found) + ")");
+  }
+  return static_cast<std::int32_t>(found->get<std::uint64_t>());
+}
+
+// The number at `where`, from 0 to `highest`: a comparison computes nonsense from a negative
+// time and infinities from an absurd one.
+double Number(const Json& object, const char* name, double highest, const std::string& where,
+              const std::string& path) {
+  const Json& number = Member(object, name, Json::value_t::number_float, where, path);
+  const double value = number.get<double>();
+  if (value < 0.0) {
+    Refuse(path, "malformed report: '" + where + "' is negative");
+  }
+  if (!(value <= highest)) {
+    Refuse(path, "malformed report: '" + where + "' is out of range (" + Shown(number) + ")");
+  }
+  return value;
 }
 
 std::string OptionalText(const Json& object, const char* name) {
@@ -63,16 +116,15 @@ TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::
     const std::string where = "summary." + key + ".seconds";
     const Json& seconds = Member(*summary, "seconds", Json::value_t::object, where, path);
     workload.seconds.count =
-        static_cast<std::size_t>(WholeNumber(seconds, "count", where + ".count", path));
-    workload.seconds.mean =
-        Member(seconds, "mean", Json::value_t::number_float, where + ".mean", path).get<double>();
+        static_cast<std::size_t>(WholeNumber(seconds, "count", INT32_MAX, where + ".count", path));
+    // A mean of 0 is no completed time, refused below with that reason.
+    workload.seconds.mean = Number(seconds, "mean", kLongestTime, where + ".mean", path);
     workload.seconds.standardDeviation =
-        Member(seconds, "standard_deviation", Json::value_t::number_float,
-               where + ".standard_deviation", path)
-            .get<double>();
+        Number(seconds, "standard_deviation", kLongestTime, where + ".standard_deviation", path);
     if (const auto score = summary->find("score"); score != summary->end() && score->is_object()) {
       if (const auto mean = score->find("mean"); mean != score->end() && mean->is_number()) {
-        workload.meanScore = mean->get<double>();
+        workload.meanScore =
+            Number(*score, "mean", kLargestScore, "summary." + key + ".score.mean", path);
       }
     }
   } else {
@@ -87,12 +139,12 @@ TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::
         if (OptionalText(worker, "workload") != key) {
           continue;
         }
-        seconds.push_back(Member(worker, "seconds", Json::value_t::number_float,
-                                 "iterations[].workers[].seconds", path)
-                              .get<double>());
+        seconds.push_back(
+            Number(worker, "seconds", kLongestTime, "iterations[].workers[].seconds", path));
         const auto score = worker.find("score");
         if (score != worker.end() && score->is_number()) {
-          scores.push_back(score->get<double>());
+          scores.push_back(
+              Number(worker, "score", kLargestScore, "iterations[].workers[].score", path));
         } else {
           allScored = false;
         }
@@ -107,6 +159,10 @@ TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::
   if (workload.seconds.count == 0 || !(workload.seconds.mean > 0.0L)) {
     Refuse(path, "the report holds no completed time for " + WorkloadLabel(key, argument));
   }
+  if (workload.seconds.mean < kShortestTime) {
+    Refuse(path, "malformed report: the mean time of " + WorkloadLabel(key, argument) +
+                     " is below a nanosecond");
+  }
   return workload;
 }
 
@@ -119,13 +175,24 @@ std::string WorkloadLabel(const std::string& key, std::int32_t argument) {
 TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   Json document;
   try {
-    document = Json::parse(text);
+    struct TTooDeep {};
+    try {
+      document = Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= kMaxDepth) {
+          throw TTooDeep();
+        }
+        return true;
+      });
+    } catch (const TTooDeep&) {
+      Refuse(path, "malformed report: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
   } catch (const Json::parse_error& error) {
-    // nlohmann's message names the line and column; its prefix names nlohmann.
-    std::string what = error.what();
-    const std::size_t detail = what.find("parse error");
-    Refuse(path, "malformed report: not JSON (" +
-                     (detail == std::string::npos ? what : what.substr(detail)) + ")");
+    Refuse(path, "malformed report: not JSON (" + ParserMessage(error) + ")");
+  } catch (const Json::exception& error) {
+    // A number beyond a double's range: 1e400.
+    Refuse(path, "malformed report: " + ParserMessage(error));
   }
   if (!document.is_object() || OptionalText(document, "program") != kProgramName) {
     Refuse(path, std::string("not a report of the ") + kProgramName);
@@ -134,17 +201,20 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   TLoadedReport report;
   report.path = path;
   report.formatVersion = 1;
-  if (document.contains("report_format")) {
-    const auto& format = document["report_format"];
-    if (!format.is_number_integer()) {
+  if (const auto format = document.find("report_format"); format != document.end()) {
+    if (!format->is_number_integer()) {
       Refuse(path, "malformed report: 'report_format' is not a whole number");
     }
-    report.formatVersion = format.get<int>();
-  }
-  if (report.formatVersion != 1 && report.formatVersion != kReportFormatVersion) {
-    Refuse(path, "the report's format version " + std::to_string(report.formatVersion) +
-                     " differs from this program's (" + std::to_string(kReportFormatVersion) +
-                     "); run the benchmark again with this version");
+    // Compared before any narrowing, so that 2^32 + 2 is not taken for 2.
+    const bool known = format->is_number_unsigned() &&
+                       (format->get<std::uint64_t>() == 1 ||
+                        format->get<std::uint64_t>() == std::uint64_t{kReportFormatVersion});
+    if (!known) {
+      Refuse(path, "the report's format version " + Shown(*format) +
+                       " differs from this program's (" + std::to_string(kReportFormatVersion) +
+                       "); run the benchmark again with this version");
+    }
+    report.formatVersion = format->get<int>();
   }
   report.programVersion = OptionalText(document, "version");
   report.timestamp = OptionalText(document, "timestamp");
@@ -153,19 +223,24 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
     report.processorName = OptionalText(*system, "processor_name");
     report.hostName = OptionalText(*system, "host_name");
   }
-  if (document.value("interrupted", false)) {
-    Refuse(path, "the report's test was interrupted: its times are incomplete");
+  if (const auto interrupted = document.find("interrupted"); interrupted != document.end()) {
+    if (!interrupted->is_boolean()) {
+      Refuse(path, "malformed report: 'interrupted' is not true or false");
+    }
+    if (interrupted->get<bool>()) {
+      Refuse(path, "the report's test was interrupted: its times are incomplete");
+    }
   }
 
   const Json& options = Member(document, "options", Json::value_t::object, "options", path);
-  report.fibN = WholeNumber(options, "fib_n", "options.fib_n", path);
+  report.fibN = WholeNumber(options, "fib_n", workloads::kMaxFibN, "options.fib_n", path);
   const Json& workloads =
       Member(options, "workloads", Json::value_t::array, "options.workloads", path);
   for (const Json& workload : workloads) {
     const std::string key = workload.is_string() ? workload.get<std::string>() : std::string();
     if (key != "pi" && key != "fib") {
       Refuse(path,
-             "malformed report: unknown workload " + workload.dump() + " in 'options.workloads'");
+             "malformed report: unknown workload " + Shown(workload) + " in 'options.workloads'");
     }
     const bool repeated = std::any_of(report.workloads.begin(), report.workloads.end(),
                                       [&](const TReportWorkload& w) { return w.key == key; });
@@ -181,16 +256,12 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
 }
 
 TLoadedReport ReadReport(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    Refuse(path, "cannot be read");
+  std::string text;
+  const std::string reason = plat::ReadInputFile(path, kMaxReportBytes, text);
+  if (!reason.empty()) {
+    Refuse(path, "cannot be read: " + reason);
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    Refuse(path, "cannot be read");
-  }
-  return ParseReport(text.str(), path);
+  return ParseReport(text, path);
 }
 
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {

@@ -437,7 +437,13 @@ TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
   WriteFile(foreign, "{\"benchmarks\": []}");
   const std::string future = folder.File("future.json");
   WriteFile(future, WithChanges(example, [](nlohmann::json& d) { d["report_format"] = 3; }));
+  // nlohmann's out_of_range, not a parse error: it ended the program with an abort.
+  const std::string overflow = folder.File("overflow.json");
+  WriteFile(overflow, "{\"program\": \"Tandrel Threads Benchmark\", \"x\": 1e400}");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--baseline", overflow},
+       "tandrel-bench-cli: baseline '" + overflow +
+           "': malformed report: number overflow parsing '1e400'\n"},
       {{"--baseline", malformed},
        "tandrel-bench-cli: baseline '" + malformed + "': malformed report: not JSON (parse error"},
       {{"--baseline", foreign},
@@ -446,7 +452,8 @@ TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
       {{"--baseline", future},
        "tandrel-bench-cli: baseline '" + future + "': the report's format version 3 differs"},
       {{"--baseline", folder.File("none.json")},
-       "tandrel-bench-cli: baseline '" + folder.File("none.json") + "': cannot be read\n"},
+       "tandrel-bench-cli: baseline '" + folder.File("none.json") +
+           "': cannot be read: No such file or directory\n"},
       {{"-n", "20", "--baseline", example},
        "tandrel-bench-cli: cannot compare with the baseline '" + example +
            "': the baseline ran Fibonacci n = 46, this run n = 20: a different Fibonacci n\n"},
@@ -491,6 +498,57 @@ TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
   Child once({"-w", "fib", "-n", "24", "--baseline", base, "--fail-if-slower", "0"});
   EXPECT_EQ(once.Wait(), 0) << once.Err();
   EXPECT_NE(once.Out().find(": too few iterations for a verdict"), std::string::npos) << once.Out();
+}
+
+// A report is read from anything a name can stand for, but only what can hold one is read, and
+// only so far: the program must end, with status 2 and the reason, whatever it was given.
+TEST(CliProcessTest, ReportsAreReadFromFilesAndPipesAndNothingElse) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  // Standard input, and a pipe named by the shell.
+  for (const std::string& command : {"exec '" CLI_PATH "' --compare - < '" + example + "'",
+                                     "exec '" CLI_PATH "' --compare <(cat '" + example + "')"}) {
+    Child child({"-c", command}, {}, "/bin/bash");
+    EXPECT_EQ(child.Wait(), 0) << command << "\n" << child.Err();
+    EXPECT_NE(child.Out().find("bench-1"), std::string::npos) << command << "\n" << child.Out();
+  }
+
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = folder.File("huge.json");
+  WriteFile(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), (off_t{256} << 20) + 1), 0);  // sparse: no disk taken
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", "not a regular file or a pipe"},  // read without end before
+      {folder.path, "Is a directory"},
+      {fifo, "a pipe that nothing was written to"},  // waited for a writer for ever before
+      {huge, "larger than 256 MiB, the most this program reads"},
+  };
+  for (const auto& [path, reason] : cases) {
+    Child child({"--compare", example, path});
+    EXPECT_EQ(child.WaitExit(std::chrono::seconds(5)), 2) << path;
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: '" + path + "': cannot be read: " + reason + "\n");
+  }
+}
+
+// Ctrl-C while a baseline's writer keeps the program waiting ends it as it ends a test.
+TEST(CliProcessTest, AnInterruptEndsTheWaitForABaseline) {
+  TempFolder folder;
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Child child({"--baseline", fifo});
+  // The writer's end opens once the program has opened the reading one; it then waits for data.
+  int writer = -1;
+  for (const auto deadline = Clock::now() + std::chrono::seconds(10);
+       writer == -1 && Clock::now() < deadline; usleep(1000)) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ASSERT_NE(writer, -1);
+  usleep(50'000);  // into the wait (an interrupt before it is heard as well)
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.WaitExit(std::chrono::seconds(5)), 130);
+  EXPECT_EQ(child.Err(), "tandrel-bench-cli: baseline '" + fifo + "': cannot be read: interrupted\n");
+  close(writer);
 }
 
 // Python's csv module reads the file back; its records as JSON.

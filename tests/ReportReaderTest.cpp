@@ -34,6 +34,13 @@ TLoadedReport Parse(const Json& document) {
   return ParseReport(document.dump(), "r.json");
 }
 
+// The current report's text with `workloads` as its 'options.workloads'.
+std::string WithWorkloads(const std::string& workloads) {
+  std::string text = CurrentReport().dump();
+  const std::string current = R"("workloads":["pi","fib"])";
+  return text.replace(text.find(current), current.size(), "\"workloads\":" + workloads);
+}
+
 std::string RefusalOf(const std::string& text) {
   try {
     ParseReport(text, "r.json");
@@ -122,6 +129,44 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
        "'r.json': the report holds no completed time for Fib(46)"},
       {changed([](Json& d) { d["interrupted"] = true; }),
        "'r.json': the report's test was interrupted"},
+      // Values that ended the program with an uncaught exception or a stack overflow.
+      {changed([](Json& d) { d["interrupted"] = nullptr; }),
+       "'r.json': malformed report: 'interrupted' is not true or false"},
+      {R"({"program": "Tandrel Threads Benchmark", "notes": [1e400]})",
+       "'r.json': malformed report: number overflow parsing '1e400'"},
+      {WithWorkloads(std::string(1'000'000, '[') + std::string(1'000'000, ']')),
+       "'r.json': malformed report: nested deeper than 16 levels"},
+      {WithWorkloads(R"(["pi", [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]])"),
+       "'r.json': malformed report: nested deeper than 16 levels"},
+      {WithWorkloads(R"(["pi", {"key": "a very long text that is not a workload at all"}])"),
+       "'r.json': malformed report: unknown workload {\"key\":\"a very long text that is "
+       "not a w... in 'options.workloads'"},
+      // Numbers that wrapped into a valid one, and times a comparison cannot use.
+      {changed([](Json& d) { d["report_format"] = (std::uint64_t{1} << 32) + 2; }),
+       "'r.json': the report's format version 4294967298 differs from this program's (2)"},
+      {changed([](Json& d) { d["report_format"] = -1; }),
+       "'r.json': the report's format version -1 differs"},
+      {changed([](Json& d) { d["options"]["fib_n"] = 100'001; }),
+       "'r.json': malformed report: 'options.fib_n' is out of range (100001)"},
+      {changed([](Json& d) { d["summary"]["pi"]["seconds"]["count"] = -3; }),
+       "'r.json': malformed report: 'summary.pi.seconds.count' is out of range (-3)"},
+      {changed([](Json& d) { d["summary"]["pi"]["seconds"]["mean"] = -100.0; }),
+       "'r.json': malformed report: 'summary.pi.seconds.mean' is negative"},
+      {changed([](Json& d) { d["summary"]["fib"]["seconds"]["standard_deviation"] = -1.0; }),
+       "'r.json': malformed report: 'summary.fib.seconds.standard_deviation' is negative"},
+      {changed([](Json& d) { d["summary"]["pi"]["seconds"]["mean"] = 1e300; }),
+       "'r.json': malformed report: 'summary.pi.seconds.mean' is out of range (1e+300)"},
+      {changed([](Json& d) { d["summary"]["pi"]["seconds"]["mean"] = 1e-300; }),
+       "'r.json': malformed report: the mean time of Pi(15000) is below a nanosecond"},
+      {changed([](Json& d) { d["summary"]["pi"]["score"]["mean"] = -1153.3; }),
+       "'r.json': malformed report: 'summary.pi.score.mean' is negative"},
+      {changed([](Json& d) {
+         d.erase("summary");
+         d["iterations"] = Json::parse(R"([{"workers": [
+           {"workload": "pi", "seconds": 30.0}, {"workload": "fib", "seconds": 20.0},
+           {"workload": "pi", "seconds": -10.0}]}])");
+       }),
+       "'r.json': malformed report: 'iterations[].workers[].seconds' is negative"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RefusalOf(c.text).rfind(c.reason, 0), 0U)
@@ -131,7 +176,9 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
     ReadReport(TEST_DATA_DIR "/no-such-report.json");
     ADD_FAILURE() << "a missing file was read";
   } catch (const EReportRefused& refusal) {
-    EXPECT_STREQ(refusal.what(), "'" TEST_DATA_DIR "/no-such-report.json': cannot be read");
+    // Then the system's reason, in its own words.
+    EXPECT_EQ(std::string(refusal.what()).rfind("'" TEST_DATA_DIR "/no-such-report.json': cannot be read: ", 0), 0U)
+        << refusal.what();
   }
 }
 
