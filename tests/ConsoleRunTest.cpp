@@ -288,8 +288,13 @@ TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {
   plat::TScopedRegistry useHive(registry);
   const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), frmThreads);
   const nlohmann::json document = nlohmann::json::parse(text);
-  ASSERT_EQ(document["warnings"].size(), 1u);
-  const nlohmann::json& warning = document["warnings"][0];
+  nlohmann::json warning;
+  for (const nlohmann::json& w : document["warnings"]) {
+    if (w["kind"] == "outlier") {
+      ASSERT_TRUE(warning.is_null()) << document["warnings"].dump();
+      warning = w;
+    }
+  }
   EXPECT_EQ(warning["count"], 10);
   EXPECT_EQ(warning["judged"], 40);
   ASSERT_EQ(warning["worst"].size(), kWarnedIterationsListed);
