@@ -205,7 +205,7 @@ void TConsoleRun::Measured(const TWorkerResult& result) {
   }
   const std::string& name = result.workload == TWorkload::wlPi ? piName_ : fibName_;
   if (const auto disturbed =
-          DisturbanceWarning({recorder_->iteration, name, result.seconds, result.cpuSeconds})) {
+          workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds})) {
     Warn(*disturbed);
   }
   const TWorkerRow row{recorder_->iteration, result.workload == TWorkload::wlPi ? "pi" : "fib",
@@ -287,17 +287,17 @@ bool TConsoleRun::WriteExports() {
 
 // Times far from the rest, found among each workload's stored times: every time up to the
 // store's limit, then an even sample whose n-th value is the (n * stride + 1)-th iteration's.
+// Then the count of the disturbed iterations that were not warned of one by one.
 void TConsoleRun::WarnOfOutliers() {
   for (const auto& [workload, measured] : record_.workloads) {
     const std::string& name = workload == TWorkload::wlPi ? piName_ : fibName_;
-    std::vector<TTimedWorker> times;
-    const std::vector<long double>& samples = measured.seconds.Samples();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      times.push_back(
-          {static_cast<int>(i * measured.seconds.Stride() + 1), name, samples[i], std::nullopt});
+    if (const auto outliers =
+            OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
+                           measured.seconds.Count(), options_.warmup)) {
+      Warn(*outliers);
     }
-    for (const TRunWarning& warning : OutlierWarnings(times)) {
-      Warn(warning);
+    if (const auto disturbed = measured.disturbed.Closing(name)) {
+      Warn(*disturbed);
     }
   }
 }
@@ -322,6 +322,19 @@ void TConsoleRun::WriteComparison() {
   }
   record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
                                SlowerBeyond(comparisons, options_.failIfSlowerPercent);
+  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
+    return;
+  }
+  // Standard output showed none of the verdicts: without these lines a CI log would hold a
+  // failed step and no reason.
+  for (const TWorkloadComparison& c : comparisons) {
+    if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
+      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
+                   PlainNumber(options_.failIfSlowerPercent).c_str(),
+                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
+    }
+  }
+  std::fflush(stderr);
 }
 
 void TConsoleRun::StartMeasuredTest() {

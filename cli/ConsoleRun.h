@@ -29,6 +29,7 @@ struct TWorkloadRecord {
   std::int32_t argument = 0;
   TRunningStats seconds;
   TRunningStats scores;  // of the scored completions only
+  TDisturbanceTally disturbed;
 };
 
 // Everything a test measured.

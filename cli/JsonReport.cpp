@@ -220,7 +220,17 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   tail["errors"] = errors;
   Json warnings = Json::array();
   for (const TRunWarning& warning : record.warnings) {
-    warnings.push_back({{"kind", warning.kind}, {"message", warning.message}});
+    Json entry = {{"kind", warning.kind}, {"message", warning.message}};
+    if (warning.count) {
+      entry["count"] = *warning.count;
+      entry["judged"] = warning.judged;
+      Json worst = Json::array();
+      for (const TWarnedIteration& w : warning.worst) {
+        worst.push_back({{"index", w.iteration}, {"seconds", Number(w.seconds)}});
+      }
+      entry["worst"] = worst;
+    }
+    warnings.push_back(entry);
   }
   tail["warnings"] = warnings;
 

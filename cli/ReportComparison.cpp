@@ -47,6 +47,15 @@ std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseli
   return comparisons;
 }
 
+std::string VerdictLine(const TWorkloadComparison& c, bool blocks) {
+  std::string verdict = VerdictText(c.result.verdict);
+  if (c.result.verdict != TVerdict::tooFewIterations) {
+    verdict += " (p = " + FixedNumber(c.result.pValue, 3) + ")";
+  }
+  return c.label + ": baseline " + FixedNumber(c.baseline.mean, 3) + " s, this run " +
+         FixedNumber(c.current.mean, 3) + " s, " + RatioText(c.result, blocks) + ": " + verdict;
+}
+
 std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
                                        const std::vector<TWorkloadComparison>& comparisons,
                                        bool blocks) {
@@ -58,13 +67,7 @@ std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
                                     (machine.empty() ? "" : " (" + machine + ")") + ":"};
   std::vector<TBar> bars;
   for (const TWorkloadComparison& c : comparisons) {
-    std::string verdict = VerdictText(c.result.verdict);
-    if (c.result.verdict != TVerdict::tooFewIterations) {
-      verdict += " (p = " + FixedNumber(c.result.pValue, 3) + ")";
-    }
-    lines.push_back(c.label + ": baseline " + FixedNumber(c.baseline.mean, 3) + " s, this run " +
-                    FixedNumber(c.current.mean, 3) + " s, " + RatioText(c.result, blocks) + ": " +
-                    verdict);
+    lines.push_back(VerdictLine(c, blocks));
     bars.push_back(
         {c.label + " baseline", c.baseline.mean, FixedNumber(c.baseline.mean, 3) + " s"});
     bars.push_back({c.label + " this run", c.current.mean, FixedNumber(c.current.mean, 3) + " s"});
@@ -75,10 +78,13 @@ std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
   return lines;
 }
 
+bool SlowerBeyond(const TWorkloadComparison& comparison, long double percent) {
+  return comparison.result.verdict == TVerdict::slower && comparison.result.changePercent > percent;
+}
+
 bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long double percent) {
-  return std::any_of(comparisons.begin(), comparisons.end(), [&](const TWorkloadComparison& c) {
-    return c.result.verdict == TVerdict::slower && c.result.changePercent > percent;
-  });
+  return std::any_of(comparisons.begin(), comparisons.end(),
+                     [&](const TWorkloadComparison& c) { return SlowerBeyond(c, percent); });
 }
 
 TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks) {

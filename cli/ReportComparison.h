@@ -27,7 +27,12 @@ std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
                                        const std::vector<TWorkloadComparison>& comparisons,
                                        bool blocks);
 
-// True when a workload is significantly slower than the baseline by more than `percent`.
+// A workload's line of those: "Fib(46): baseline 10.000 s, this run ...: slower (p = 0.001)".
+std::string VerdictLine(const TWorkloadComparison& comparison, bool blocks);
+
+// True when the workload is significantly slower than the baseline by more than `percent`.
+bool SlowerBeyond(const TWorkloadComparison& comparison, long double percent);
+// True when a workload is.
 bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long double percent);
 
 // Several reports side by side, the first the reference: one row per report with its machine,

@@ -13,7 +13,28 @@ std::string Fixed(long double value, int decimals) {
   return text;
 }
 
-long double Median(std::vector<long double> values) {
+// As many significant digits as the value has, up to `digits`: "3.21e-05", "10.2".
+std::string Significant(long double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+  return text;
+}
+
+// Significant digits enough to show the difference of `a` and `b` to two digits of its own,
+// and at least three: 10.0012 beside 10.0001, not 10 beside 10.
+int DistinctDigits(long double a, long double b) {
+  const long double difference = std::fabs(a - b);
+  const long double larger = std::max(std::fabs(a), std::fabs(b));
+  if (!(difference > 0.0L) || !std::isfinite(difference)) {
+    return 3;
+  }
+  const int digits = static_cast<int>(std::floor(std::log10(larger))) -
+                     static_cast<int>(std::floor(std::log10(difference))) + 2;
+  return std::clamp(digits, 3, 17);
+}
+
+// Sorts `values` in place.
+long double Median(std::vector<long double>& values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0L;
@@ -72,34 +93,96 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
                                       " % short): it was descheduled or the process was suspended"};
 }
 
-std::vector<TRunWarning> OutlierWarnings(const std::vector<TTimedWorker>& times) {
-  std::vector<TRunWarning> warnings;
-  if (times.size() < 3) {
-    return warnings;  // two values are never far from their own median
+std::optional<TRunWarning> TDisturbanceTally::Add(const TTimedWorker& worker) {
+  ++iterations_;
+  std::optional<TRunWarning> warning = DisturbanceWarning(worker);
+  if (!warning || ++disturbed_ > kShown) {
+    return std::nullopt;
   }
-  std::vector<long double> values;
-  for (const TTimedWorker& t : times) {
-    values.push_back(t.wallSeconds);
+  return warning;
+}
+
+std::optional<TRunWarning> TDisturbanceTally::Closing(const std::string& name) const {
+  if (disturbed_ <= kShown) {
+    return std::nullopt;  // each was warned of as it happened
   }
+  TRunWarning warning{"disturbed",
+                      name + ": " + std::to_string(disturbed_) + " of " +
+                          std::to_string(iterations_) + " iterations were disturbed (the first " +
+                          std::to_string(kShown) +
+                          " are warned of above): their threads computed for less than " +
+                          Fixed((1.0L - kDisturbedShare) * 100.0L, 0) +
+                          " % of their time, descheduled or suspended",
+                      disturbed_,
+                      iterations_,
+                      {}};
+  return warning;
+}
+
+std::optional<TRunWarning> OutlierWarning(const std::string& name,
+                                          const std::vector<long double>& seconds,
+                                          std::size_t stride, std::size_t iterations, int warmup) {
+  if (seconds.size() < 3) {
+    return std::nullopt;  // two values are never far from their own median
+  }
+  // One copy, sorted for the median and then turned into the deviations for their median.
+  std::vector<long double> values = seconds;
   const long double median = Median(values);
-  std::vector<long double> deviations;
-  for (const long double v : values) {
-    deviations.push_back(std::fabs(v - median));
+  for (long double& v : values) {
+    v = std::fabs(v - median);
   }
-  const long double mad = Median(deviations);
+  const long double mad = Median(values);
   if (!(mad > 0.0L)) {
     // Most times are identical (a clock too coarse for the work): no scale to judge by.
-    return warnings;
+    return std::nullopt;
   }
   // 0.6745 makes the deviation comparable with a standard deviation for normal data.
-  for (const TTimedWorker& t : times) {
-    const long double score = 0.6745L * (t.wallSeconds - median) / mad;
-    if (std::fabs(score) > kOutlierScore) {
-      warnings.push_back({"outlier", t.name + " in iteration " + std::to_string(t.iteration) +
-                                         " took " + Fixed(t.wallSeconds, 3) +
-                                         " s, a statistical outlier (median " + Fixed(median, 3) +
-                                         " s, median absolute deviation " + Fixed(mad, 3) + " s)"});
+  auto score = [&](long double v) { return 0.6745L * (v - median) / mad; };
+  TRunWarning warning{"outlier", "", 0, seconds.size(), {}};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    const long double far = std::fabs(score(seconds[i]));
+    if (!(far > kOutlierScore)) {
+      continue;
+    }
+    ++count;
+    // The few worst, kept in order as they come: the store may hold 65,536 outliers.
+    auto& worst = warning.worst;
+    auto place = std::find_if(worst.begin(), worst.end(), [&](const TWarnedIteration& w) {
+      return far > std::fabs(score(w.seconds));
+    });
+    if (place != worst.end() || worst.size() < kWarnedIterationsListed) {
+      worst.insert(place, {static_cast<int>(i * stride + 1), seconds[i]});
+      if (worst.size() > kWarnedIterationsListed) {
+        worst.pop_back();
+      }
     }
   }
-  return warnings;
+  if (count == 0) {
+    return std::nullopt;
+  }
+  warning.count = count;
+  const TWarnedIteration& worst = warning.worst.front();
+  // Short workloads take microseconds: three decimals would show the worst and the median as
+  // the same "0.000 s". The median is shown to the scale of the spread.
+  const int digits =
+      std::max(DistinctDigits(worst.seconds, median), DistinctDigits(median, median + mad));
+  std::string sampled = " iterations";
+  if (iterations > seconds.size()) {
+    sampled += " (an even sample of " + std::to_string(iterations) + ")";
+  }
+  warning.message =
+      name + ": " + std::to_string(count) + " of " + std::to_string(seconds.size()) + sampled +
+      " were statistical outliers; the worst, iteration " + std::to_string(worst.iteration) +
+      ", took " + Significant(worst.seconds, digits) + " s (median " + Significant(median, digits) +
+      " s, median absolute deviation " + Significant(mad, 3) + " s)";
+  if (score(seconds.front()) > kOutlierScore) {
+    // Cold caches, a clock still rising, pages not yet mapped: the first iterations pay for
+    // what the later ones find ready.
+    warning.message += "; the first iteration was among the slow ones: " +
+                       (warmup > 0 ? "a --warmup longer than " + std::to_string(warmup)
+                                   : std::string("--warmup N")) +
+                       " runs uncounted iterations first";
+  }
+  return warning;
 }

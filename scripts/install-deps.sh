@@ -14,6 +14,8 @@ packages=(
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against cli/report.schema.json
   xvfb xdotool                        # the window losing a real X server, in the tests
+  dbus-x11 at-spi2-core               # a desktop's session bus and accessibility bridge, which
+                                      # the tests run beside as on a user's machine
   help2man man-db bash-completion     # the man pages, their check, and the completion's test
   desktop-file-utils appstream file   # check the installed menu entry, metainfo and icons
   dpkg-dev                            # the Debian package's dependencies (dpkg-shlibdeps)

@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+if [ "${1:-}" != --suite ]; then
+  bash scripts/install-deps.sh
+fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -26,6 +28,13 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+# One stage's suite on its own, for running it inside another program (the session bus).
+if [ "${1:-}" = --suite ]; then
+  shift
+  run_suite "$@"
+  exit
+fi
+
 stage() {
   local name=$1
   shift
@@ -36,8 +45,10 @@ stage() {
 
 stage asan run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address \
   -DTANDREL_ENABLE_WERROR=ON
-stage tsan run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=thread \
-  -DTANDREL_ENABLE_WERROR=ON
+# Inside a session bus, as on a desktop: there the window's accessibility bridge talks to it
+# from a thread of its own, through libraries that are not built with ThreadSanitizer.
+stage tsan dbus-run-session -- bash scripts/test.sh --suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTANDREL_SANITIZE=thread -DTANDREL_ENABLE_WERROR=ON
 # GCC's -O3 finds warnings the other levels miss. This build also compiles the benchmarks, so
 # that they keep building, and is the one that becomes the Debian package.
 stage gcc-release run_suite build/gcc-release -DCMAKE_BUILD_TYPE=Release \

@@ -489,6 +489,17 @@ TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
   EXPECT_NE(slower.Out().find("Compared with the baseline '" + fast + "'"), std::string::npos);
   EXPECT_NE(slower.Out().find("Fib(24): baseline "), std::string::npos) << slower.Out();
   EXPECT_NE(slower.Out().find(": slower (p = "), std::string::npos) << slower.Out();
+  // Quiet, the reason of the status still reaches the log, on standard error.
+  Child quiet({"-w", "fib", "-n", "24", "-i", "20", "-q", "--no-warnings", "--baseline", fast,
+               "--fail-if-slower", "10"});
+  EXPECT_EQ(quiet.Wait(), 3) << quiet.Err();
+  EXPECT_EQ(quiet.Out(), "");
+  EXPECT_NE(quiet.Err().find("tandrel-bench-cli: slower than the baseline by more than 10 %: "
+                             "Fib(24): baseline "),
+            std::string::npos)
+      << quiet.Err();
+  EXPECT_NE(quiet.Err().find(": slower (p = "), std::string::npos) << quiet.Err();
+  EXPECT_EQ(slower.Err().find("slower than the baseline"), std::string::npos) << slower.Err();
 
   // The same baseline without --fail-if-slower: the verdict is printed, the status is 0.
   Child told({"-w", "fib", "-n", "24", "-i", "3", "--baseline", fast});

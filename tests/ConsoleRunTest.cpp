@@ -257,13 +257,20 @@ TEST_F(ConsoleRunTest, WarmupIterationsAreLeftOutOfEveryFigure) {
   EXPECT_EQ(document["report_format"], 2);
 }
 
-TEST_F(ConsoleRunTest, AnOutlyingIterationIsWarnedOfAndListed) {
+// However many iterations lie far out, the workload has one outlier warning: the count, and
+// in the JSON document the few worst with their times.
+TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {
   TCliOptions options;
-  options.iterations = 5;
+  options.iterations = 40;
   options.runPi = false;
   options.fibN = "46";
+  options.jsonPath = "-";  // the document is built here, not written
+  std::vector<test_support::TScriptStep> steps;
+  for (int i = 1; i <= options.iterations; ++i) {
+    steps.push_back({i % 4 == 0 ? 20.0 + i : i % 2 == 0 ? 10.1 : 10.0, 'F'});
+  }
   auto run = StartRun(options);
-  Play(*run, {{10.0, 'F'}, {10.2, 'F'}, {10.1, 'F'}, {30.0, 'F'}, {10.0, 'F'}});
+  Play(*run, steps);
   ASSERT_EQ(run->Finish(), 0);
   std::vector<TRunWarning> outliers;
   for (const TRunWarning& warning : run->Record().warnings) {
@@ -272,8 +279,39 @@ TEST_F(ConsoleRunTest, AnOutlyingIterationIsWarnedOfAndListed) {
     }
   }
   ASSERT_EQ(outliers.size(), 1u);
-  EXPECT_EQ(outliers[0].message.rfind("Fib(46) in iteration 4 took 30.000 s", 0), 0u)
+  EXPECT_EQ(outliers[0].message.rfind("Fib(46): 10 of 40 iterations were statistical outliers; "
+                                      "the worst, iteration 40, took 60 s (median 10.05 s",
+                                      0),
+            0u)
       << outliers[0].message;
+
+  plat::TScopedRegistry useHive(registry);
+  const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), frmThreads);
+  const nlohmann::json document = nlohmann::json::parse(text);
+  nlohmann::json warning;
+  for (const nlohmann::json& w : document["warnings"]) {
+    if (w["kind"] == "outlier") {
+      ASSERT_TRUE(warning.is_null()) << document["warnings"].dump();
+      warning = w;
+    }
+  }
+  EXPECT_EQ(warning["count"], 10);
+  EXPECT_EQ(warning["judged"], 40);
+  ASSERT_EQ(warning["worst"].size(), kWarnedIterationsListed);
+  EXPECT_EQ(warning["worst"][0]["index"], 40);
+  EXPECT_EQ(warning["worst"][0]["seconds"], 60.0);
+  EXPECT_EQ(warning["worst"][4]["index"], 24);
+#ifdef VALIDATE_JSON
+  const std::string path = ::testing::TempDir() + "outliers.json";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+  const std::string check =
+      std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + REPORT_SCHEMA + " " + path;
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+  std::remove(path.c_str());
+#endif
 }
 
 TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {

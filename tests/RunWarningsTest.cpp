@@ -57,23 +57,120 @@ TEST(RunWarningsTest, DisturbedWorker) {
   }
 }
 
-TEST(RunWarningsTest, OutliersByMedianAbsoluteDeviation) {
-  auto times = [](std::vector<long double> seconds) {
-    std::vector<TTimedWorker> result;
-    for (std::size_t i = 0; i < seconds.size(); ++i) {
-      result.push_back({static_cast<int>(i + 1), "Pi(15000)", seconds[i], std::nullopt});
+// Only the first few disturbed iterations are warned of one by one; the closing warning
+// counts them all, so a long run on a busy machine gives a few lines, not one per iteration.
+TEST(RunWarningsTest, DisturbedIterationsBeyondTheFirstFewAreCounted) {
+  for (const std::size_t disturbed : {TDisturbanceTally::kShown, std::size_t{8}}) {
+    SCOPED_TRACE(disturbed);
+    TDisturbanceTally tally;
+    std::size_t given = 0;
+    for (int i = 1; i <= 10; ++i) {
+      const bool slow = static_cast<std::size_t>(i) <= disturbed;
+      const auto warning = tally.Add({i, "Fib(46)", 10.0L, slow ? 5.0L : 10.0L});
+      given += warning ? 1 : 0;
+      if (warning) {
+        EXPECT_EQ(warning->message.rfind("iteration " + std::to_string(i) + ", worker", 0), 0U);
+      }
     }
-    return result;
+    EXPECT_EQ(given, TDisturbanceTally::kShown);
+    const auto closing = tally.Closing("Fib(46)");
+    EXPECT_EQ(closing.has_value(), disturbed > TDisturbanceTally::kShown);
+    if (closing) {
+      EXPECT_EQ(closing->kind, "disturbed");
+      EXPECT_EQ(closing->count, 8U);
+      EXPECT_EQ(closing->judged, 10U);
+      EXPECT_EQ(closing->message.rfind("Fib(46): 8 of 10 iterations were disturbed", 0), 0U)
+          << closing->message;
+    }
+  }
+}
+
+TEST(RunWarningsTest, OutliersAreOneWarningWithTheirCountAndTheWorst) {
+  const struct {
+    std::vector<long double> seconds;
+    std::size_t stride;
+    std::size_t iterations;
+    int warmup;
+    std::size_t count;
+    std::vector<int> worst;
+    std::string message;  // its start
+    std::string advice;   // its end; empty for none
+  } cases[] = {
+      // Median 10.1, deviations 0.1, 0.1, 0, 0.1, 4.9: MAD 0.1, so 15.0 scores 33.
+      {{10.0L, 10.2L, 10.1L, 10.0L, 15.0L},
+       1,
+       5,
+       0,
+       1,
+       {5},
+       "Pi(15000): 1 of 5 iterations were statistical outliers; the worst, iteration 5, took "
+       "15 s (median 10.1 s, median absolute deviation 0.1 s)",
+       ""},
+      // Microseconds, the first iteration the slowest: three decimals would read "0.000 s".
+      {{32.1e-6L, 1.00e-6L, 1.01e-6L, 1.02e-6L, 0.99e-6L, 1.00e-6L, 20.0e-6L, 1.01e-6L},
+       1,
+       8,
+       0,
+       2,
+       {1, 7},
+       "Pi(15000): 2 of 8 iterations were statistical outliers; the worst, iteration 1, took "
+       "3.21e-05 s (median 1.01e-06 s,",
+       "; the first iteration was among the slow ones: --warmup N runs uncounted iterations "
+       "first"},
+      // As many digits as tell the worst from the median; a sample of a longer run says so.
+      {{10.0001L, 10.0002L, 10.0001L, 10.0000L, 10.0012L},
+       2,
+       9,
+       2,
+       1,
+       {9},
+       "Pi(15000): 1 of 5 iterations (an even sample of 9) were statistical outliers; the worst, "
+       "iteration 9, took 10.0012 s (median 10.0001 s,",
+       ""},
+      {{30.0L, 10.0L, 10.1L, 10.2L, 10.1L},
+       1,
+       5,
+       2,
+       1,
+       {1},
+       "Pi(15000): 1 of 5",
+       "than 2 runs uncounted iterations first"},
   };
-  // Median 10.1, deviations 0.1, 0.1, 0, 0.1, 4.9: MAD 0.1, so 15.0 scores 33.
-  const auto warnings = OutlierWarnings(times({10.0L, 10.2L, 10.1L, 10.0L, 15.0L}));
-  ASSERT_EQ(warnings.size(), 1U);
-  EXPECT_EQ(warnings[0].kind, "outlier");
-  EXPECT_EQ(warnings[0].message.rfind("Pi(15000) in iteration 5 took 15.000 s", 0), 0U);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto warning = OutlierWarning("Pi(15000)", c.seconds, c.stride, c.iterations, c.warmup);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->kind, "outlier");
+    EXPECT_EQ(warning->message.rfind(c.message, 0), 0U) << warning->message;
+    const bool advised = warning->message.find("--warmup") != std::string::npos;
+    EXPECT_EQ(advised, !c.advice.empty()) << warning->message;
+    if (advised) {
+      EXPECT_TRUE(warning->message.ends_with(c.advice)) << warning->message;
+    }
+    EXPECT_EQ(warning->count, c.count);
+    EXPECT_EQ(warning->judged, c.seconds.size());
+    std::vector<int> worst;
+    for (const TWarnedIteration& w : warning->worst) {
+      worst.push_back(w.iteration);
+    }
+    EXPECT_EQ(worst, c.worst);
+  }
+  // Many outliers: the count holds them all, the list only the worst few.
+  std::vector<long double> many(40, 10.0L);
+  for (std::size_t i = 0; i < 40; i += 4) {
+    many[i + 1] = 10.1L;
+    many[i + 3] = 20.0L + static_cast<long double>(i);
+  }
+  const auto crowd = OutlierWarning("Pi(15000)", many, 1, many.size(), 0);
+  ASSERT_TRUE(crowd);
+  EXPECT_EQ(crowd->count, 10U);
+  ASSERT_EQ(crowd->worst.size(), kWarnedIterationsListed);
+  EXPECT_EQ(crowd->worst[0].iteration, 40);
+  EXPECT_EQ(crowd->worst[0].seconds, 56.0L);
   // An ordinary spread, two values, identical values: nothing.
-  EXPECT_TRUE(OutlierWarnings(times({10.0L, 10.3L, 10.1L, 9.8L, 10.4L})).empty());
-  EXPECT_TRUE(OutlierWarnings(times({10.0L, 30.0L})).empty());
-  EXPECT_TRUE(OutlierWarnings(times({10.0L, 10.0L, 10.0L, 12.0L})).empty());
+  EXPECT_FALSE(OutlierWarning("Pi(15000)", {10.0L, 10.3L, 10.1L, 9.8L, 10.4L}, 1, 5, 0));
+  EXPECT_FALSE(OutlierWarning("Pi(15000)", {10.0L, 30.0L}, 1, 2, 0));
+  EXPECT_FALSE(OutlierWarning("Pi(15000)", {10.0L, 10.0L, 10.0L, 12.0L}, 1, 4, 0));
 }
 
 TEST(HostFactsTest, IdleProcessorsBetweenReadings) {
