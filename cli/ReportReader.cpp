@@ -1,12 +1,13 @@
 #include "cli/ReportReader.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/Scoring.h"
 #include "cli/Summary.h"
+#include "platform/FilePath.h"
 
 namespace {
 
@@ -181,16 +182,21 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
 }
 
 TLoadedReport ReadReport(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  // By its UTF-8 name: a stream opened with the narrow name finds no "résumé.json" on Windows.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plat::OpenFile(path, "rb"), &std::fclose);
   if (!file) {
     Refuse(path, "cannot be read");
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    text.append(buffer, got);
+  }
+  if (std::ferror(file.get())) {
     Refuse(path, "cannot be read");
   }
-  return ParseReport(text.str(), path);
+  return ParseReport(text, path);
 }
 
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {
