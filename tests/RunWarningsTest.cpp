@@ -57,6 +57,26 @@ TEST(RunWarningsTest, DisturbedWorker) {
   }
 }
 
+// Windows charges a thread's time in whole 15.6 ms ticks: a worker of 50 ms can read as two
+// ticks (31.25 ms) without having waited at all, and must not be called descheduled.
+TEST(RunWarningsTest, ACoarseProcessorClockIsNotADisturbance) {
+  constexpr long double kTick = 0.015625L;
+  const struct {
+    long double wall;
+    long double cpu;
+    bool warned;
+  } cases[] = {
+      {0.050L, 0.03125L, false},  // 37 % short by the clock, within two ticks
+      {0.100L, 0.0625L, false},   // two ticks short
+      {0.100L, 0.046875L, true},  // three ticks short: more than the clock explains
+      {0.5L, 0.2L, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisturbanceWarning({1, "Pi(15000)", c.wall, c.cpu, kTick}).has_value(), c.warned)
+        << static_cast<double>(c.wall) << " s wall, " << static_cast<double>(c.cpu) << " s cpu";
+  }
+}
+
 TEST(RunWarningsTest, OutliersByMedianAbsoluteDeviation) {
   auto times = [](std::vector<long double> seconds) {
     std::vector<TTimedWorker> result;
