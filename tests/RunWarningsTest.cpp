@@ -66,9 +66,9 @@ TEST(RunWarningsTest, ACoarseProcessorClockIsNotADisturbance) {
     long double cpu;
     bool warned;
   } cases[] = {
-      {0.050L, 0.03125L, false},  // 37 % short by the clock, within two ticks
-      {0.100L, 0.0625L, false},   // two ticks short
-      {0.100L, 0.046875L, true},  // three ticks short: more than the clock explains
+      {0.050L, 0.03125L, false},   // 37 % short by the clock, within two ticks
+      {0.09375L, 0.0625L, false},  // exactly two ticks short
+      {0.100L, 0.046875L, true},   // over three ticks short: more than the clock explains
       {0.5L, 0.2L, true},
   };
   for (const auto& c : cases) {
@@ -116,10 +116,21 @@ TEST(BarChartTest, BlocksAndAsciiFallback) {
       {"baseline", 10.0L, "10.000 s"}, {"this run", 5.0625L, "5.063 s"}, {"none", 0.0L, ""}};
   const auto blocks = DrawBarChart(bars, 8, true);
   ASSERT_EQ(blocks.size(), 3U);
+#if defined(_WIN32)
+  // Windows' console fonts have the full block but draw the eighths and the box-drawing line
+  // as empty boxes: whole full blocks, rounded to the nearest cell, after an ASCII bar.
+  EXPECT_EQ(blocks[0], "baseline |\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588 10.000 s");
+  EXPECT_EQ(blocks[1], "this run |\u2588\u2588\u2588\u2588     5.063 s");
+  EXPECT_EQ(blocks[2], "none     |");
+  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b |\u2588\u2588");
+#else
   // 8 cells for the largest; 5.0625 / 10 * 8 = 4.05 cells: four full blocks and no eighth.
   EXPECT_EQ(blocks[0], "baseline \u2502\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588 10.000 s");
   EXPECT_EQ(blocks[1], "this run \u2502\u2588\u2588\u2588\u2588     5.063 s");
   EXPECT_EQ(blocks[2], "none     \u2502");
+  // A partial cell in eighths: 1.5 of 8 cells.
+  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b \u2502\u2588\u258c");
+#endif
 
   const auto ascii = DrawBarChart(bars, 8, false);
   EXPECT_EQ(ascii[0], "baseline |######## 10.000 s");
@@ -129,8 +140,6 @@ TEST(BarChartTest, BlocksAndAsciiFallback) {
       EXPECT_LT(static_cast<unsigned char>(c), 0x80U) << line;
     }
   }
-  // A partial cell in eighths: 1.5 of 8 cells.
-  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b \u2502\u2588\u258c");
   EXPECT_EQ(DisplayWidth("h\u00e9te"), 4U);
 }
 

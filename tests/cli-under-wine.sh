@@ -110,11 +110,13 @@ done
 cp "$cli" tandrel-bench-cli.exe
 in_console() { timeout 60 script -qec "$1" /dev/null 2>/dev/null | tr -d '\r' | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g'; }
 
-# The console's code page is the console's, not the program's: as it was found, after the end.
-shown=$(in_console "$wine cmd /c 'chcp 850 >nul & tandrel-bench-cli.exe --version & chcp'" </dev/null)
+# A console whose code page is 850: the program's UTF-8 shows correctly while it runs (a name
+# outside the ASCII range, the full blocks of the bars), and the code page, which is the
+# console's and not the program's, is 850 again after it ends.
+shown=$(in_console "$wine cmd /c 'chcp 850 >nul & tandrel-bench-cli.exe --compare José/résumé.json & chcp'" </dev/null)
 case $shown in
-  *"tandrel-bench-cli "*"Active code page: 850") ;;
-  *) fail "the console's code page after the program: $shown" ;;
+  *"José/résumé.json  "*"|█"*"Active code page: 850") ;;
+  *) fail "UTF-8 in a console of code page 850, and the code page after the program: $shown" ;;
 esac
 
 # Started from a shell, the program ends at once; in a console of its own (a double-click), it
