@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/TerminalGlyphs.h"
+
 namespace {
 
 // U+2588 full block, then U+258F to U+2589: one to seven eighths of a cell.
@@ -20,6 +22,13 @@ std::string Bar(long double value, long double largest, int width, bool blocks) 
     // At least one '#' for any positive value, so no bar looks like a missing one.
     const long whole = std::max(1L, std::lround(cells));
     return std::string(static_cast<std::size_t>(whole), '#');
+  }
+  if (!plat::TerminalShowsPartialBlocks()) {
+    std::string whole;
+    for (long n = std::max(1L, std::lround(cells)); n > 0; --n) {
+      whole += kFullBlock;
+    }
+    return whole;
   }
   long eighths = std::max(1L, std::lround(cells * 8.0L));
   for (; eighths >= 8; eighths -= 8) {
@@ -49,7 +58,7 @@ std::vector<std::string> DrawBarChart(const std::vector<TBar>& bars, int width, 
   for (const TBar& bar : bars) {
     const std::string drawn = Bar(bar.value, largest, width, blocks);
     std::string line = bar.label + std::string(labelWidth - DisplayWidth(bar.label), ' ') + " " +
-                       (blocks ? "\u2502" : "|") + drawn;
+                       (blocks && plat::TerminalShowsPartialBlocks() ? "\u2502" : "|") + drawn;
     if (!bar.note.empty()) {
       line +=
           std::string(static_cast<std::size_t>(width) + 1 - DisplayWidth(drawn), ' ') + bar.note;

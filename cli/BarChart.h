@@ -13,7 +13,8 @@ struct TBar {
 
 // The lines of the chart: each label padded to the widest, then the bar, at most `width`
 // cells long for the largest value, then the note. With `blocks`, bars end in eighth blocks
-// so that close values stay distinguishable; otherwise they are plain ASCII.
+// so that close values stay distinguishable (whole full blocks where the console's fonts lack
+// the eighths); otherwise they are plain ASCII.
 std::vector<std::string> DrawBarChart(const std::vector<TBar>& bars, int width, bool blocks);
 
 // The number of terminal cells a UTF-8 text takes (one per character; no wide characters).

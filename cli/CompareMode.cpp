@@ -6,9 +6,10 @@
 
 #include "cli/ReportComparison.h"
 #include "cli/ReportReader.h"
+#include "platform/FilePath.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = plat::OpenFile(path, "wb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;

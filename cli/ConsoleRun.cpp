@@ -19,6 +19,7 @@
 #include "platform/Terminal.h"
 #include "platform/TerminalGlyphs.h"
 #include "platform/Thread.h"
+#include "platform/ThreadCpuClock.h"
 
 using namespace plat;
 
@@ -205,7 +206,8 @@ void TConsoleRun::Measured(const TWorkerResult& result) {
   }
   const std::string& name = result.workload == TWorkload::wlPi ? piName_ : fibName_;
   if (const auto disturbed =
-          workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds})) {
+          workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds,
+                                  plat::ThreadCpuClockResolution()})) {
     Warn(*disturbed);
   }
   const TWorkerRow row{recorder_->iteration, result.workload == TWorkload::wlPi ? "pi" : "fib",

@@ -27,6 +27,29 @@ std::string RatioText(const TComparison& c, bool unicode) {
          signs.plusMinus + " " + FixedNumber(c.ratioUncertainty, 2);
 }
 
+// The widest table that a console of the usual size shows without wrapping, and the fewest
+// characters a shortened name keeps.
+constexpr std::size_t kTableWidth = 80;
+constexpr std::size_t kShortestName = 10;
+
+// `text` in at most `width` characters (not bytes: a name may be "測試.json"): its start and its
+// end, which for a path is the file's own name, joined by "...".
+std::string Shortened(const std::string& text, std::size_t width) {
+  if (DisplayWidth(text) <= width) {
+    return text;
+  }
+  std::vector<std::size_t> starts;  // byte offset of each character
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      starts.push_back(i);
+    }
+  }
+  const std::size_t kept = width > 3 ? width - 3 : 0;
+  const std::size_t head = kept / 3;
+  const std::size_t tail = kept - head;
+  return text.substr(0, starts[head]) + "..." + text.substr(starts[starts.size() - tail]);
+}
+
 std::string MachineOf(const TLoadedReport& report) {
   return report.hostName.empty() ? "-" : report.hostName;
 }
@@ -166,12 +189,28 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
   for (const auto& row : table.shownRows) {
     measure(row);
   }
+  // A line longer than the console wraps and breaks every column: the widest of the three
+  // name columns gives up a character at a time until the table fits, or all are at their
+  // shortest. The exports keep the names whole.
+  std::size_t total = 2 * (widths.size() - 1);
+  for (const std::size_t width : widths) {
+    total += width;
+  }
+  while (total > kTableWidth) {
+    const auto widest = std::max_element(widths.begin(), widths.begin() + 3);
+    if (*widest <= kShortestName) {
+      break;
+    }
+    --*widest;
+    --total;
+  }
   auto format = [&](const std::vector<std::string>& row) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string padding(widths[i] - DisplayWidth(row[i]), ' ');
+      const std::string cell = i < 3 ? Shortened(row[i], widths[i]) : row[i];
+      const std::string padding(widths[i] - DisplayWidth(cell), ' ');
       // Names to the left, numbers to the right.
-      line += (i == 0 ? "" : "  ") + (i < 3 ? row[i] + padding : padding + row[i]);
+      line += (i == 0 ? "" : "  ") + (i < 3 ? cell + padding : padding + cell);
     }
     while (!line.empty() && line.back() == ' ') {
       line.pop_back();

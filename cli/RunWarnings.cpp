@@ -82,7 +82,8 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
     return std::nullopt;
   }
   const long double shortfall = worker.wallSeconds - *worker.cpuSeconds;
-  if (shortfall <= worker.wallSeconds * kDisturbedShare || shortfall < kDisturbedMinimumSeconds) {
+  if (shortfall <= worker.wallSeconds * kDisturbedShare || shortfall < kDisturbedMinimumSeconds ||
+      shortfall <= worker.cpuResolution * kDisturbedClockSteps) {
     return std::nullopt;
   }
   return TRunWarning{"disturbed", "iteration " + std::to_string(worker.iteration) + ", worker " +

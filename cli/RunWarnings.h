@@ -44,6 +44,8 @@ struct TTimedWorker {
   std::string name;  // "Pi(15000)"
   long double wallSeconds;
   std::optional<long double> cpuSeconds;
+  // The step of the processor-time clock (ThreadCpuClockResolution), 0 when it is fine.
+  long double cpuResolution = 0.0L;
 };
 
 // The share by which processor time may fall short of wall time before a worker counts as
@@ -52,6 +54,9 @@ struct TTimedWorker {
 // on a run of a few milliseconds is more than the share.
 inline constexpr long double kDisturbedShare = 0.05L;
 inline constexpr long double kDisturbedMinimumSeconds = 0.010L;
+// A coarse processor-time clock is a step behind at either reading: a shortfall of up to two
+// of its steps says nothing about the worker (Windows counts in 15.6 ms steps).
+inline constexpr long double kDisturbedClockSteps = 2.0L;
 
 std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker);
 

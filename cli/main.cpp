@@ -9,6 +9,7 @@
 #include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"
 #include "platform/Interrupt.h"
+#include "platform/ProgramEntry.h"
 #include "platform/StandardOutput.h"
 #include "platform/TerminalGlyphs.h"
 
@@ -27,9 +28,8 @@ int CloseOutput(int status) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ProgramMain(const std::vector<std::string>& arguments) {
   plat::PrepareStandardOutput();
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
   const TCliParseResult parsed = ParseCliOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, parsed.error.c_str());

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/Interrupt.h"
 #include "platform/StandardOutput.h"
@@ -34,24 +36,67 @@ int ErrnoOf(DWORD error) {
   }
 }
 
+// The console's output code page as the program found it, 0 while it is unchanged. The code
+// page belongs to the console, not to the program: left at UTF-8, it would stay so for the
+// command prompt and every program started there afterwards.
+UINT gFoundCodePage = 0;
+
+void RestoreConsoleCodePage() {
+  if (gFoundCodePage != 0) {
+    SetConsoleOutputCP(gFoundCodePage);
+    gFoundCodePage = 0;
+  }
+}
+
+// Called after the interrupt handler declines a second Ctrl-C, just before the system ends
+// the process without running any exit code of the program's.
+BOOL WINAPI RestoreBeforeForcedExit(DWORD) {
+  RestoreConsoleCodePage();
+  return FALSE;
+}
+
+bool IsConsole(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// Windows text ends its lines in CR LF, as standard error's do through the C library; the
+// program's own text has bare line feeds.
+std::string WithCrLf(std::string_view data) {
+  std::string text;
+  text.reserve(data.size() + data.size() / 32);
+  for (const char c : data) {
+    if (c == '\n') {
+      text += '\r';
+    }
+    text += c;
+  }
+  return text;
+}
+
 }  // namespace
 
 namespace detail {
 
 bool PrepareStandardOutputHandle() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
-    return false;
+  // Our lines and messages are UTF-8; a console shows them as such only when told so, on
+  // either stream.
+  if (gFoundCodePage == 0 && (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE))) {
+    const UINT found = GetConsoleOutputCP();
+    if (found != 0 && found != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+      gFoundCodePage = found;
+      std::atexit(RestoreConsoleCodePage);
+      SetConsoleCtrlHandler(RestoreBeforeForcedExit, TRUE);
+    }
   }
-  // Our lines are UTF-8; a console shows them as such only when told so.
-  if (GetFileType(output) == FILE_TYPE_CHAR) {
-    SetConsoleOutputCP(CP_UTF8);
-  }
-  return true;
+  return output != nullptr && output != INVALID_HANDLE_VALUE;
 }
 
-int WriteStandardOutputHandle(std::string_view data) {
+int WriteStandardOutputHandle(std::string_view lines) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const std::string text = WithCrLf(lines);
+  std::string_view data = text;
   while (!data.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), kChunk));
@@ -67,6 +112,7 @@ int WriteStandardOutputHandle(std::string_view data) {
 }
 
 int FinishStandardOutput(bool startedClosed) {
+  RestoreConsoleCodePage();
   if (startedClosed) {
     return 0;
   }

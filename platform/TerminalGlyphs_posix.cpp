@@ -20,4 +20,8 @@ bool TerminalShowsBlockCharacters() {
   return usable;
 }
 
+bool TerminalShowsPartialBlocks() {
+  return true;  // every font of a UTF-8 terminal has them
+}
+
 }  // namespace plat

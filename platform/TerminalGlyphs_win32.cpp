@@ -11,4 +11,8 @@ bool TerminalShowsBlockCharacters() {
   return BlockCharactersUsable(GetConsoleOutputCP() == CP_UTF8 ? "UTF-8" : "", std::getenv("TERM"));
 }
 
+bool TerminalShowsPartialBlocks() {
+  return false;
+}
+
 }  // namespace plat

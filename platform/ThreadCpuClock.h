@@ -10,4 +10,8 @@ namespace plat {
 // the system cannot tell.
 std::optional<long double> ThreadCpuSeconds();
 
+// The step in which that time advances, in seconds: a thread that ran for less than a step
+// may read as having used none. A nanosecond on Linux; the system tick on Windows (15.6 ms).
+long double ThreadCpuClockResolution();
+
 }  // namespace plat

@@ -6,6 +6,10 @@
 
 #include "platform/Classes.h"
 
+namespace plat {
+class TRegistry;
+}
+
 // The first processor, from HKLM\HARDWARE\DESCRIPTION\System\CentralProcessor\0.
 class TCPU_Info : public plat::TObject {
  public:
@@ -35,4 +39,5 @@ class TOS_Info : public plat::TObject {
 
  private:
   void ReadInfo();
+  void ReadCurrentVersion(plat::TRegistry& registry);
 };

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/BarChart.h"
 #include "cli/CompareMode.h"
 
 namespace {
@@ -37,14 +41,26 @@ class CompareModeTest : public ::testing::Test {
   }
 
   // The example report with its machine and Pi mean changed.
-  std::string Report(const std::string& name, const std::string& host, double piMean) {
+  std::string Report(const std::string& name, const std::string& host, double piMean,
+                     bool piOnly = false) {
     std::ifstream example(TEST_DATA_DIR "/report-example.json");
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(example);
+    if (piOnly) {
+      document["options"]["workloads"] = {"pi"};
+    }
     document["system"]["host_name"] = host;
     document["summary"]["pi"]["seconds"]["mean"] = piMean;
-    const std::string path = (dir_ / name).string();
+    const fs::path path = dir_ / fs::path(AsU8(name));
+    fs::create_directories(path.parent_path());
     std::ofstream(path) << document.dump(2);
-    return path;
+    return Utf8(path);
+  }
+
+  // The program's paths are UTF-8; a path's narrow string on Windows is in the ANSI code page.
+  static std::u8string AsU8(const std::string& text) { return {text.begin(), text.end()}; }
+  static std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
   }
 
   std::function<void(const std::string&)> Printer() {
@@ -100,6 +116,45 @@ TEST_F(CompareModeTest, AnExportThatCannotBeWrittenIsAnError) {
   EXPECT_NE(out_, "");  // the table still went out
   EXPECT_EQ(Contents(err_), "tandrel-bench-cli: cannot write '" + options.csvPath +
                                 "': No such file or directory\n");
+}
+
+// Names in the ANSI code page of a Western Windows and outside it, in the folder and in the file:
+// every report is read, every export written under the name given, and the table still fits
+// a console of 80 columns, each long name shortened to its start and its file name.
+TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
+  const std::string latin = "Jos\u00e9 " + std::string(40, 'x') + "/r\u00e9sum\u00e9.json";
+  const std::string cjk = "\u6e2c\u8a66 " + std::string(40, 'y') + "/\u5831\u544a.json";
+  TCliOptions options;
+  options.compare = true;
+  // One workload: the numbers of both take 74 columns, which no shortening of names can help.
+  options.compareReports = {Report(latin, "alpha", 100.0, true),
+                            Report(cjk, "\u03b2\u03ae\u03c4\u03b1", 50.0, true)};
+  options.csvPath = Utf8(dir_ / fs::path(AsU8("\u6e2c\u8a66 " + std::string(40, 'y'))) /
+                         fs::path(u8"r\u00e9sum\u00e9.csv"));
+  options.markdownPath = Utf8(dir_ / fs::path(u8"Jos\u00e9 \u5831\u544a.md"));
+  ASSERT_EQ(RunCompareMode(options, false, Printer(), err_), 0) << Contents(err_);
+  EXPECT_EQ(Contents(err_), "");
+
+  std::istringstream table(out_);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line) && !line.empty();) {
+    rows.push_back(line);
+    EXPECT_LE(DisplayWidth(line), 80u) << line;
+  }
+  ASSERT_EQ(rows.size(), 3u) << out_;
+  // Cut by characters, never inside one: the start and the end of each name are kept.
+  EXPECT_EQ(rows[1].rfind(options.compareReports[0].substr(0, 3), 0), 0u) << rows[1];
+  EXPECT_NE(rows[1].find("..."), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("\u00e9.json  "), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("...y/\u5831\u544a.json  "), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find("\u03b2\u03ae\u03c4\u03b1"), std::string::npos) << rows[2];
+
+  // The exports, under the names given, keep every name whole.
+  std::ifstream csv(fs::path(AsU8(options.csvPath)));
+  const std::string csvText((std::istreambuf_iterator<char>(csv)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_NE(csvText.find(options.compareReports[1]), std::string::npos) << csvText;
+  EXPECT_TRUE(fs::exists(fs::path(AsU8(options.markdownPath))));
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ TEST(RunWarningsTest, DisturbedWorker) {
   }
 }
 
+// Windows charges a thread's time in whole 15.6 ms ticks: a worker of 50 ms can read as two
+// ticks (31.25 ms) without having waited at all, and must not be called descheduled.
+TEST(RunWarningsTest, ACoarseProcessorClockIsNotADisturbance) {
+  constexpr long double kTick = 0.015625L;
+  const struct {
+    long double wall;
+    long double cpu;
+    bool warned;
+  } cases[] = {
+      {0.050L, 0.03125L, false},   // 37 % short by the clock, within two ticks
+      {0.09375L, 0.0625L, false},  // exactly two ticks short
+      {0.100L, 0.046875L, true},   // over three ticks short: more than the clock explains
+      {0.5L, 0.2L, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisturbanceWarning({1, "Pi(15000)", c.wall, c.cpu, kTick}).has_value(), c.warned)
+        << static_cast<double>(c.wall) << " s wall, " << static_cast<double>(c.cpu) << " s cpu";
+  }
+}
+
 // Only the first few disturbed iterations are warned of one by one; the closing warning
 // counts them all, so a long run on a busy machine gives a few lines, not one per iteration.
 TEST(RunWarningsTest, DisturbedIterationsBeyondTheFirstFewAreCounted) {
@@ -193,10 +213,21 @@ TEST(BarChartTest, BlocksAndAsciiFallback) {
       {"baseline", 10.0L, "10.000 s"}, {"this run", 5.0625L, "5.063 s"}, {"none", 0.0L, ""}};
   const auto blocks = DrawBarChart(bars, 8, true);
   ASSERT_EQ(blocks.size(), 3U);
+#if defined(_WIN32)
+  // Windows' console fonts have the full block but draw the eighths and the box-drawing line
+  // as empty boxes: whole full blocks, rounded to the nearest cell, after an ASCII bar.
+  EXPECT_EQ(blocks[0], "baseline |\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588 10.000 s");
+  EXPECT_EQ(blocks[1], "this run |\u2588\u2588\u2588\u2588     5.063 s");
+  EXPECT_EQ(blocks[2], "none     |");
+  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b |\u2588\u2588");
+#else
   // 8 cells for the largest; 5.0625 / 10 * 8 = 4.05 cells: four full blocks and no eighth.
   EXPECT_EQ(blocks[0], "baseline \u2502\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588 10.000 s");
   EXPECT_EQ(blocks[1], "this run \u2502\u2588\u2588\u2588\u2588     5.063 s");
   EXPECT_EQ(blocks[2], "none     \u2502");
+  // A partial cell in eighths: 1.5 of 8 cells.
+  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b \u2502\u2588\u258c");
+#endif
 
   const auto ascii = DrawBarChart(bars, 8, false);
   EXPECT_EQ(ascii[0], "baseline |######## 10.000 s");
@@ -206,8 +237,6 @@ TEST(BarChartTest, BlocksAndAsciiFallback) {
       EXPECT_LT(static_cast<unsigned char>(c), 0x80U) << line;
     }
   }
-  // A partial cell in eighths: 1.5 of 8 cells.
-  EXPECT_EQ(DrawBarChart({{"a", 8.0L, ""}, {"b", 1.5L, ""}}, 8, true)[1], "b \u2502\u2588\u258c");
   EXPECT_EQ(DisplayWidth("h\u00e9te"), 4U);
 }
 

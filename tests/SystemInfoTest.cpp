@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/SystemReport.h"
 #include "platform/Registry.h"
@@ -306,6 +307,88 @@ TEST_F(SystemReportTest, AnOperatingSystemTextOfAnotherTypeKeepsTheFirstFiveLine
     os[name] = TRegValue::Dword(19045);
     EXPECT_EQ(ReportError(), std::string("Invalid data type for '") + name + "'");
     EXPECT_EQ(memo.Lines->Items, Lines(0, 5));
+    EXPECT_EQ(hive.OpenKeyCount(), 0);
+    os = machine;
+  }
+}
+
+// Windows 10 and 11 keep "CurrentVersion" at "6.3" and Windows 11 calls itself "Windows 10":
+// the numbers beside them tell the truth, and are used only when both are there as DWORDs.
+TEST_F(SystemReportTest, TheVersionAndNameOfWindows10And11ComeFromTheirNumbers) {
+  const struct {
+    const char* name;
+    std::optional<TRegValue> major;
+    std::optional<TRegValue> minor;
+    const char* productName;
+    const char* build;
+    std::vector<std::string> expected;  // the "OS Name", "Version" and "Build" lines
+  } cases[] = {
+      {"Windows 11",
+       TRegValue::Dword(10),
+       TRegValue::Dword(0),
+       "Windows 10 Pro",
+       "22631",
+       {"OS Name: Windows 11 Pro", "Version: 10.0", "Build: 22631"}},
+      {"first Windows 11 build",
+       TRegValue::Dword(10),
+       TRegValue::Dword(0),
+       "Windows 10 Home",
+       "22000",
+       {"OS Name: Windows 11 Home", "Version: 10.0", "Build: 22000"}},
+      {"Windows 10",
+       TRegValue::Dword(10),
+       TRegValue::Dword(0),
+       "Windows 10 Pro",
+       "19045",
+       {"OS Name: Windows 10 Pro", "Version: 10.0", "Build: 19045"}},
+      {"Windows 8.1: no numbers",
+       std::nullopt,
+       std::nullopt,
+       "Windows 8.1 Pro",
+       "9600",
+       {"OS Name: Windows 8.1 Pro", "Version: 6.3", "Build: 9600"}},
+      {"one number only",
+       TRegValue::Dword(10),
+       std::nullopt,
+       "Windows 10 Pro",
+       "22631",
+       {"OS Name: Windows 10 Pro", "Version: 6.3", "Build: 22631"}},
+      {"a number of another type",
+       TRegValue::String("10"),
+       TRegValue::Dword(0),
+       "Windows 10 Pro",
+       "22631",
+       {"OS Name: Windows 10 Pro", "Version: 6.3", "Build: 22631"}},
+      {"a build that is not a number",
+       TRegValue::Dword(10),
+       TRegValue::Dword(0),
+       "Windows 10 Pro",
+       "22631.1",
+       {"OS Name: Windows 10 Pro", "Version: 10.0", "Build: 22631.1"}},
+      {"a name that is not Windows 10",
+       TRegValue::Dword(10),
+       TRegValue::Dword(0),
+       "Windows 100 Edition",
+       "22631",
+       {"OS Name: Windows 100 Edition", "Version: 10.0", "Build: 22631"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hive = TGuardedRegistry();
+    memo.Lines->Items.clear();
+    const auto machine = os;
+    os["ProductName"] = TRegValue::String(c.productName);
+    os["CurrentBuildNumber"] = TRegValue::String(c.build);
+    if (c.major) {
+      os["CurrentMajorVersionNumber"] = *c.major;
+    }
+    if (c.minor) {
+      os["CurrentMinorVersionNumber"] = *c.minor;
+    }
+    const std::vector<std::string>& lines = Report();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 8), c.expected);
+    EXPECT_EQ(lines[8], "Registered Owner: Ada");
     EXPECT_EQ(hive.OpenKeyCount(), 0);
     os = machine;
   }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
@@ -31,6 +33,62 @@ TEST(WindowsMachineKeysTest, TheRecordsReadTheProcessorAndSystemKeys) {
   const TOS_Info os;
   EXPECT_FALSE(os.OSName.empty());
   EXPECT_FALSE(os.Build.empty());
+}
+
+// The machine key as Windows 11 leaves it, written into this Wine prefix's own registry for the
+// length of the test and put back as it was: the record shows the true version and name.
+TEST(WindowsMachineKeysTest, TheSystemRecordShowsWindows11AsItIs) {
+  const wchar_t* const key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  HKEY os = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &os),
+            ERROR_SUCCESS);
+  struct TSaved {
+    const wchar_t* name;
+    bool existed = false;
+    DWORD type = 0;
+    std::vector<BYTE> data = std::vector<BYTE>(512);
+  };
+  std::vector<TSaved> saved = {{L"ProductName"},
+                               {L"CurrentVersion"},
+                               {L"CurrentBuildNumber"},
+                               {L"CurrentMajorVersionNumber"},
+                               {L"CurrentMinorVersionNumber"}};
+  for (TSaved& value : saved) {
+    DWORD size = static_cast<DWORD>(value.data.size());
+    value.existed = RegQueryValueExW(os, value.name, nullptr, &value.type, value.data.data(),
+                                     &size) == ERROR_SUCCESS;
+    value.data.resize(size);
+  }
+  auto setText = [&](const wchar_t* name, const std::wstring& text) {
+    return RegSetValueExW(os, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  };
+  auto setDword = [&](const wchar_t* name, DWORD number) {
+    return RegSetValueExW(os, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                          sizeof number);
+  };
+  const bool written = setText(L"ProductName", L"Windows 10 Pro") == ERROR_SUCCESS &&
+                       setText(L"CurrentVersion", L"6.3") == ERROR_SUCCESS &&
+                       setText(L"CurrentBuildNumber", L"22631") == ERROR_SUCCESS &&
+                       setDword(L"CurrentMajorVersionNumber", 10) == ERROR_SUCCESS &&
+                       setDword(L"CurrentMinorVersionNumber", 0) == ERROR_SUCCESS;
+  std::optional<TOS_Info> record;
+  if (written) {
+    record.emplace();
+  }
+  for (const TSaved& value : saved) {
+    if (value.existed) {
+      RegSetValueExW(os, value.name, 0, value.type, value.data.data(),
+                     static_cast<DWORD>(value.data.size()));
+    } else {
+      RegDeleteValueW(os, value.name);
+    }
+  }
+  RegCloseKey(os);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(record->OSName, "Windows 11 Pro");
+  EXPECT_EQ(record->Version, "10.0");
+  EXPECT_EQ(record->Build, "22631");
 }
 
 // HKCU\Software\<unique name>, filled through the Win32 API: the accessor itself never writes.

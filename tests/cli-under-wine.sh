@@ -53,6 +53,86 @@ assert d["options"]["fib_n"] == 22
 assert d["summary"]["fib"]["seconds"]["count"] == 3
 PY
 
+# Windows text: every line on either stream ends in CR LF, none in a bare LF.
+"$wine" "$cli" --version >out.txt 2>err.txt
+ends_in_crlf() { [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ]; }
+ends_in_crlf out.txt || fail "--version: no CR LF: $(od -c out.txt | head -3)"
+"$wine" "$cli" --iterations=x >out.txt 2>err.txt
+ends_in_crlf err.txt || fail "standard error: no CR LF: $(od -c err.txt | head -3)"
+"$wine" "$cli" --workloads=fib -n 20 -i2 >out.txt 2>err.txt
+[ -s out.txt ] && ! grep -q -e $'[^\r]$' -e '^$' out.txt || fail "a result line without CR: $(od -c out.txt | head -5)"
+
+# "/?" is the help, as every Windows program answers it.
+"$wine" "$cli" --help >help.txt 2>&1
+"$wine" "$cli" '/?' >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "/? exited with $status: $(cat err.txt)"
+cmp -s out.txt help.txt || fail "/? did not print the help: $(head -c 200 out.txt)"
+
+# Names in the ANSI code page (1252 here) and outside it, in the folder and in the file, for
+# every option that takes a file: written, read back, compared, and printed back as UTF-8.
+for names in "José|résumé" "測試|報告"; do
+  folder=${names%|*}
+  file=${names#*|}
+  mkdir -p "$folder"
+  rm -f "$folder/$file".*
+  "$wine" "$cli" --workloads=fib -n 20 -i2 --quiet --json "$folder\\$file.json" \
+    --export-csv "$folder/$file.csv" --export-markdown "$folder/$file.md" >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 0 ] || fail "$folder/$file: the run exited with $status: $(cat err.txt)"
+  for ext in json csv md; do
+    [ -s "$folder/$file.$ext" ] || fail "$folder/$file.$ext was not written: $(ls -A "$folder" | tr '\n' ' ')"
+  done
+  [ "$(ls -A | grep -c '?')" -eq 0 ] || fail "$folder/$file: a file named with '?': $(ls -A | tr '\n' ' ')"
+
+  "$wine" "$cli" --workloads=fib -n 20 -i2 --baseline "$folder/$file.json" >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 0 ] || fail "--baseline $folder/$file.json exited with $status: $(cat err.txt)"
+  grep -q "Compared with the baseline '$folder/$file.json'" out.txt ||
+    fail "the baseline's name printed back: $(grep -a baseline out.txt)"
+
+  "$wine" "$cli" --compare "$folder/$file.json" "$folder/$file.json" \
+    --export-csv "$folder/c-$file.csv" --export-markdown "$folder/c-$file.md" >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 0 ] || fail "--compare $folder/$file.json exited with $status: $(cat err.txt)"
+  grep -q "^$folder/$file.json " out.txt || fail "the compared report's name: $(head -3 out.txt)"
+  grep -q "$folder/$file.json" "$folder/c-$file.csv" || fail "the compare CSV export under $folder"
+  [ -s "$folder/c-$file.md" ] || fail "the compare Markdown export under $folder"
+
+  "$wine" "$cli" --workloads=fib -n 20 --json "$folder/nowhere/$file.json" >out.txt 2>err.txt
+  iconv -f UTF-8 -t UTF-8 err.txt >/dev/null 2>&1 || fail "standard error is not UTF-8: $(od -c err.txt | head)"
+  grep -q "'$folder/nowhere/$file.json': No such file or directory" err.txt ||
+    fail "the refused name printed back: $(cat err.txt)"
+done
+
+# In a console: a pseudo-terminal, which Wine makes the program's console. The program's name
+# is relative, for cmd.exe.
+cp "$cli" tandrel-bench-cli.exe
+in_console() { timeout 60 script -qec "$1" /dev/null 2>/dev/null | tr -d '\r' | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g'; }
+
+# A console whose code page is 850: the program's UTF-8 shows correctly while it runs (a name
+# outside the ASCII range, the full blocks of the bars), and the code page, which is the
+# console's and not the program's, is 850 again after it ends.
+shown=$(in_console "$wine cmd /c 'chcp 850 >nul & tandrel-bench-cli.exe --compare José/résumé.json & chcp'" </dev/null)
+case $shown in
+  *"José/résumé.json  "*"|█"*"Active code page: 850") ;;
+  *) fail "UTF-8 in a console of code page 850, and the code page after the program: $shown" ;;
+esac
+
+# Started from a shell, the program ends at once; in a console of its own (a double-click), it
+# waits for Enter. Enter is typed until the program ends: keys typed before it asks are dropped.
+shown=$(in_console "$wine cmd /c tandrel-bench-cli.exe --version" </dev/null)
+status=$?
+[ "$status" -eq 0 ] || fail "from a shell the program did not end by itself ($status): $shown"
+case $shown in *"Press Enter"*) fail "from a shell the program waited for Enter: $shown" ;; esac
+shown=$(while printf '\n'; do sleep 0.2; done 2>/dev/null |
+  in_console "$wine tandrel-bench-cli.exe --version")
+status=$?
+case $shown in
+  *"Press Enter to close this window."*) ;;
+  *) fail "in a console of its own the program did not wait for Enter ($status): $shown" ;;
+esac
+
 # A real run, interrupted: status 130 and the same closing lines, within half a second.
 "$wine" "$cli" --iterations=3 >out.txt 2>err.txt &
 pid=$!
