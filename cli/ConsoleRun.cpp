@@ -9,6 +9,7 @@
 #include "cli/ReportComparison.h"
 #include "cli/ResultExport.h"
 #include "cli/Summary.h"
+#include "cli/TerminalText.h"
 #include "platform/Console.h"
 #include "platform/Forms.h"
 #include "platform/HostFacts.h"
@@ -113,8 +114,11 @@ void TConsoleRun::Out(const std::string& line) {
   if (warmingUp_) {
     return;  // the warm-up's lines are in no figure, so they are not shown either
   }
+  // The system report's lines carry the machine's own texts (its processor's name, its
+  // system's name from /etc/os-release), which a terminal must not take for control sequences.
+  const std::string shown = ShowableText(line);
   if (keepLines_) {
-    lines_.push_back(line);
+    lines_.push_back(shown);
   }
   if (options_.quiet || options_.jsonPath == "-") {
     return;  // standard output is the JSON document's, or nobody's
@@ -122,7 +126,7 @@ void TConsoleRun::Out(const std::string& line) {
   display_.Clear();
   // A reader that went away or a full disk ends the writing, not the test: the JSON file is
   // still written, and the exit status tells that output was lost.
-  WriteStandardOutput(line + "\n");
+  WriteStandardOutput(shown + "\n");
 }
 
 bool TConsoleRun::Start() {

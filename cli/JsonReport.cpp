@@ -64,9 +64,11 @@ Json Stats(const TRunningStats& values) {
           {"standard_deviation", Number(s.standardDeviation)}};
 }
 
-// The object's members without their braces, indented as members of the top level.
+// The object's members without their braces, indented as members of the top level. A host
+// name or system fact that is not UTF-8 is written with U+FFFD in place of its bad bytes: the
+// writer would otherwise throw at the end of the whole test, and the report would be lost.
 std::string Members(const Json& object) {
-  const std::string text = object.dump(2);
+  const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace);
   return text.substr(2, text.size() - 4);  // drops "{\n" and "\n}"
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/BarChart.h"
 #include "cli/ResultExport.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
@@ -82,12 +83,14 @@ std::string VerdictLine(const TWorkloadComparison& c, bool blocks) {
 std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
                                        const std::vector<TWorkloadComparison>& comparisons,
                                        bool blocks) {
-  std::string machine = baseline.hostName;
+  // The report's texts are shown, not obeyed: a host name could otherwise clear the screen or
+  // start a forged line of its own.
+  std::string machine = ShowableText(baseline.hostName);
   if (!baseline.processorName.empty()) {
-    machine += (machine.empty() ? "" : ", ") + baseline.processorName;
+    machine += (machine.empty() ? "" : ", ") + ShowableText(baseline.processorName);
   }
-  std::vector<std::string> lines = {"Compared with the baseline '" + baseline.path + "'" +
-                                    (machine.empty() ? "" : " (" + machine + ")") + ":"};
+  std::vector<std::string> lines = {"Compared with the baseline '" + ShowableText(baseline.path) +
+                                    "'" + (machine.empty() ? "" : " (" + machine + ")") + ":"};
   std::vector<TBar> bars;
   for (const TWorkloadComparison& c : comparisons) {
     lines.push_back(VerdictLine(c, blocks));
@@ -129,8 +132,11 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     table.header.push_back(WorkloadLabel(key, argument) + " score");
   }
   for (const TLoadedReport& report : reports) {
-    std::vector<std::string> plain = {report.path, MachineOf(report), report.processorName};
-    std::vector<std::string> shown = plain;
+    // The CSV keeps the texts as the report has them, an unknown machine empty as any missing
+    // value; the terminal and Markdown get them with their control characters shown.
+    std::vector<std::string> plain = {report.path, report.hostName, report.processorName};
+    std::vector<std::string> shown = {ShowableText(report.path), ShowableText(MachineOf(report)),
+                                      ShowableText(report.processorName)};
     for (const auto& column : columns) {
       const auto found = std::find_if(report.workloads.begin(), report.workloads.end(),
                                       [&](const TReportWorkload& w) {
@@ -166,8 +172,8 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
         } else if (i > 0) {
           note += "  " + RatioText(CompareTimes(reference->seconds, w.seconds), blocks);
         }
-        bars.push_back(
-            {std::to_string(i + 1) + ". " + MachineOf(reports[i]), w.seconds.mean, note});
+        bars.push_back({std::to_string(i + 1) + ". " + ShowableText(MachineOf(reports[i])),
+                        w.seconds.mean, note});
       }
     }
     table.chart.push_back(WorkloadLabel(key, argument) + ":");

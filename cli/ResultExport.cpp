@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -9,30 +10,45 @@ std::string WorkerName(const std::string& workload, std::int32_t argument) {
   return (workload == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
 }
 
-std::string MarkdownCell(const std::string& text) {
+// A cell's text as text: `|` would end the cell and a line break the row; a backslash, `` ` ``,
+// `*`, `_`, `~`, brackets, `<`, `>` and `&` in a host name would otherwise make code, emphasis,
+// a link with a hidden target, raw HTML or an entity. The header's own texts ("Time [s]") only
+// need the first two.
+std::string MarkdownCell(const std::string& text, bool escapeMarkup) {
   std::string cell;
   for (const char c : text) {
-    if (c == '|') {
-      cell += "\\|";
-    } else if (c == '\n' || c == '\r') {
-      cell += ' ';  // a line break would end the row
-    } else {
-      cell += c;
+    if (c == '\n' || c == '\r') {
+      cell += ' ';
+      continue;
     }
+    if (c == '|' ||
+        (escapeMarkup && std::string_view("\\`*_~[]<>&").find(c) != std::string_view::npos)) {
+      cell += '\\';
+    }
+    cell += c;
   }
   return cell;
 }
 
-std::string MarkdownRow(const std::vector<std::string>& cells) {
+std::string MarkdownRow(const std::vector<std::string>& cells, bool escapeMarkup = true) {
   std::string row = "|";
   for (const std::string& cell : cells) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal plus a
     // temporary string.
     row += ' ';
-    row += MarkdownCell(cell);
+    row += MarkdownCell(cell, escapeMarkup);
     row += " |";
   }
   return row + "\n";
+}
+
+// The whole field is a number as PlainNumber writes it ("-0.5", "1e-05"); not "-inf", which
+// a spreadsheet would take for a formula naming "inf".
+bool IsNumber(const std::string& text) {
+  double value = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+         result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 }  // namespace
@@ -56,7 +72,14 @@ std::string FixedNumber(long double value, int decimals) {
   return std::string(text, result.ptr);
 }
 
-std::string CsvField(const std::string& text) {
+std::string CsvField(const std::string& field) {
+  // A spreadsheet takes a cell beginning with one of these for a formula, which a report's host
+  // name could use to run commands or send the sheet away; a leading quote makes it text.
+  // Numbers, negative ones too, stay numbers.
+  const bool formula = !field.empty() &&
+                       std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos &&
+                       !IsNumber(field);
+  const std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     return text;
   }
@@ -113,7 +136,7 @@ std::string CsvSummaryRows(const TSummaryRow& row) {
 std::string MarkdownTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows,
                           std::size_t textColumns) {
-  std::string table = MarkdownRow(header);
+  std::string table = MarkdownRow(header, false);
   table += "|";
   for (std::size_t i = 0; i < header.size(); ++i) {
     table += i < textColumns ? ":---|" : "---:|";

@@ -43,8 +43,10 @@ std::string FixedNumber(long double value, int decimals);
 std::string CsvHeader();
 std::string CsvWorkerRow(const TWorkerRow& row);
 std::string CsvSummaryRows(const TSummaryRow& row);
-// One field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text);
+// One field, quoted when it holds a comma, a quote or a line break. A text beginning with `=`,
+// `+`, `-`, `@`, a tab or a carriage return gets a leading `'`, so that a spreadsheet shows it
+// rather than evaluating it as a formula; a number keeps its sign.
+std::string CsvField(const std::string& field);
 // A record of fields.
 std::string CsvRecord(const std::vector<std::string>& fields);
 
@@ -53,7 +55,8 @@ std::string MarkdownWorkerHeader();
 std::string MarkdownWorkerRow(const TWorkerRow& row);
 std::string MarkdownSummaryHeader();
 std::string MarkdownSummaryRow(const TSummaryRow& row);
-// A table: a header row, its rule, and the rows; `|` inside a cell is escaped. The first
+// A table: a header row, its rule, and the rows. `|` inside a cell is escaped, and in the rows
+// so is everything that would make Markdown of a text (emphasis, code, links, HTML). The first
 // `textColumns` columns align left, the numbers after them right.
 std::string MarkdownTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows,

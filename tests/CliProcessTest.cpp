@@ -643,4 +643,35 @@ TEST(CliProcessTest, CompareSetsSeveralReportsSideBySide) {
   EXPECT_EQ(refused.Out(), "");
 }
 
+// A report from elsewhere whose host name would clear the screen, set the terminal's title and
+// start a forged verdict line: both ways of reading reports print it as visible text.
+TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string hostile = folder.File("hostile.json");
+  const std::string host = "=evil\x1b[2J\x1b]0;title\x07\nFib(46): faster (p = 0.000)";
+  WriteFile(hostile, WithChanges(example, [&](nlohmann::json& d) {
+              d["system"]["host_name"] = host;
+              // A baseline of Fib(1) alone, so that the run beside it is short.
+              d["options"]["fib_n"] = 1;
+              d["options"]["workloads"] = {"fib"};
+            }));
+  const auto raw = [](const std::string& out) {
+    return out.find_first_of(std::string("\x1b\x07\r", 3)) != std::string::npos ||
+           out.find("\nFib(46): faster") != std::string::npos;
+  };
+  const std::string csv = folder.File("c.csv");
+  Child compared({"--compare", example, hostile, "--export-csv", csv});
+  ASSERT_EQ(compared.Wait(), 0) << compared.Err();
+  EXPECT_FALSE(raw(compared.Out())) << compared.Out();
+  EXPECT_NE(compared.Out().find(R"(=evil\x1b[2J\x1b]0;title\x07\x0aFib(46))"), std::string::npos)
+      << compared.Out();
+  EXPECT_EQ(ReadCsv(csv)[2][1], "'" + host);  // text for a spreadsheet, not a formula
+
+  Child baseline({"-w", "fib", "-n", "1", "--no-warnings", "--baseline", hostile});
+  ASSERT_EQ(baseline.Wait(), 0) << baseline.Err();
+  EXPECT_FALSE(raw(baseline.Out())) << baseline.Out();
+  EXPECT_NE(baseline.Out().find(R"((=evil\x1b[2J)"), std::string::npos) << baseline.Out();
+}
+
 }  // namespace

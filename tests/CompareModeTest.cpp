@@ -11,6 +11,8 @@
 
 #include "cli/BarChart.h"
 #include "cli/CompareMode.h"
+#include "cli/ReportComparison.h"
+#include "cli/ReportReader.h"
 
 namespace {
 
@@ -92,6 +94,74 @@ TEST_F(CompareModeTest, TableChartAndExports) {
   std::string first;
   std::getline(markdown, first);
   EXPECT_EQ(first.rfind("| Report | Machine |", 0), 0U) << first;
+}
+
+// Texts a report can carry that would drive a terminal: a clipboard write, a title, a cleared
+// screen, a forged verdict line, an 8-bit CSI and a right-to-left override.
+const std::string kHostileHost =
+    "evil\x1b]52;c;cm0gLXJmIH4=\x07\x1b]0;title\x07\x1b[2J\r\nPi(15000): faster\u009b1m\u202e";
+const std::string kHostileProcessor = "=cmd|' /C calc'!A0 \x7f[x](http://e/)";
+
+// True when `text` holds a byte a terminal acts on, a line break apart, or a character
+// the host name should not have let through.
+bool HasRawControl(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && c != '\n') || b == 0x7f) {
+      return true;
+    }
+  }
+  return text.find("\u009b") != std::string::npos || text.find("\u202e") != std::string::npos;
+}
+
+TEST_F(CompareModeTest, AHostileReportIsShownNotObeyed) {
+  TCliOptions options;
+  options.compare = true;
+  const std::string hostile = Report("h.json", kHostileHost, 50.0);
+  {
+    // The processor name as well.
+    std::ifstream in(hostile);
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(in);
+    document["system"]["processor_name"] = kHostileProcessor;
+    std::ofstream(hostile) << document.dump(2);
+  }
+  options.compareReports = {Report("a.json", "alpha", 100.0), hostile};
+  options.csvPath = (dir_ / "t.csv").string();
+  options.markdownPath = (dir_ / "t.md").string();
+  ASSERT_EQ(RunCompareMode(options, true, Printer(), err_), 0) << Contents(err_);
+  EXPECT_FALSE(HasRawControl(out_)) << out_;
+  EXPECT_NE(out_.find(R"(evil\x1b]52;c;cm0gLXJmIH4=\x07)"), std::string::npos) << out_;
+  // No line of the output starts where the report's line break would have started one.
+  EXPECT_EQ(out_.find("\nPi(15000): faster"), std::string::npos) << out_;
+  // The table's columns still line up: the header and both rows are equally wide up to the
+  // processor column.
+  std::istringstream lines(out_);
+  std::string header, first, second;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(header.find("Processor"), second.find("=cmd")) << out_;
+
+  // The CSV keeps the report's text, but as text for a spreadsheet; the Markdown shows it.
+  std::ifstream csvFile(options.csvPath);
+  const std::string csv((std::istreambuf_iterator<char>(csvFile)), {});
+  EXPECT_NE(csv.find(",'=cmd|' /C calc'!A0 \x7f[x](http://e/),"), std::string::npos) << csv;
+  std::ifstream markdownFile(options.markdownPath);
+  const std::string markdown((std::istreambuf_iterator<char>(markdownFile)), {});
+  EXPECT_FALSE(HasRawControl(markdown)) << markdown;
+  EXPECT_NE(markdown.find(R"(=cmd\|' /C calc'!A0 \\x7f\[x\](http://e/))"), std::string::npos)
+      << markdown;
+}
+
+TEST_F(CompareModeTest, ABaselinesHostileMachineIsShownNotObeyed) {
+  TLoadedReport baseline = ReadReport(Report("base.json", kHostileHost, 100.0));
+  const std::vector<std::string> lines =
+      BaselineLines(baseline, CompareWithBaseline(baseline, baseline.workloads), true);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(HasRawControl(line) || line.find('\n') != std::string::npos) << line;
+  }
+  EXPECT_NE(lines[0].find(R"((evil\x1b]52;c;)"), std::string::npos) << lines[0];
 }
 
 TEST_F(CompareModeTest, RefusesAReportThatCannotServeBeforePrintingAnything) {

@@ -257,6 +257,40 @@ TEST_F(ConsoleRunTest, WarmupIterationsAreLeftOutOfEveryFigure) {
   EXPECT_EQ(document["report_format"], 2);
 }
 
+// The machine's facts come from files anyone with the right to change them can write
+// (/etc/os-release, the host name): a control sequence there is shown, and bytes that are not
+// UTF-8 no longer throw away the JSON document at the end of the whole test.
+TEST_F(ConsoleRunTest, HostileOrInvalidMachineFactsAreShownAndStillWritten) {
+  const char* cpu = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+  const char* os = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  registry.SetValue(plat::HKEY_LOCAL_MACHINE, cpu, "ProcessorNameString",
+                    plat::TRegValue::String("CPU\x1b]0;owned\x07\nForged: line"));
+  registry.SetValue(plat::HKEY_LOCAL_MACHINE, os, "ProductName",
+                    plat::TRegValue::String("Linux\xff\xfe\u202e"));
+  TCliOptions options;
+  options.runPi = false;
+  options.fibN = "20";
+  options.jsonPath = "-";
+  auto run = StartRun(options);
+  Play(*run, {{1.0, 'F'}});
+  ASSERT_EQ(run->Finish(), 0);
+  const Lines& lines = run->Lines();
+  ASSERT_GE(lines.size(), kStartupLines);
+  EXPECT_EQ(lines[0], R"(CPU Name: CPU\x1b]0;owned\x07\x0aForged: line)");
+  EXPECT_EQ(lines[5], "OS Name: Linux\ufffd\ufffd\\u202e");
+
+  TRunRecord record = run->Record();
+  record.fleet.hostName = "bench\xc3(";
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document =
+      nlohmann::json::parse(JsonReport(options, record, *run->IterationLog(), frmThreads));
+  EXPECT_EQ(document["system"]["host_name"], "bench\ufffd(");
+  EXPECT_EQ(document["system"]["os_name"], "Linux\ufffd\ufffd\u202e");
+  // The JSON keeps control characters as they are, escaped.
+  EXPECT_EQ(document["system"]["processor_name"], "CPU\x1b]0;owned\x07\nForged: line");
+  EXPECT_EQ(document["iterations"].size(), 1u);
+}
+
 // However many iterations lie far out, the workload has one outlier warning: the count, and
 // in the JSON document the few worst with their times.
 TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {

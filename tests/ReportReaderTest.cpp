@@ -247,6 +247,7 @@ TEST(ReportComparisonTest, SeveralReportsSideBySide) {
   EXPECT_EQ(table.shownRows[1][1], "bench-2");
   EXPECT_EQ(table.shownRows[1][3], "50.000");
   EXPECT_EQ(table.shownRows[2][1], "-");
+  EXPECT_EQ(table.plainRows[2][1], "");   // missing, as a missing number is
   EXPECT_EQ(table.shownRows[2][5], "-");  // no Fibonacci worker in the third report
   EXPECT_EQ(table.plainRows[2][5], "");
   EXPECT_EQ(table.plainRows[1][3], "50");
