@@ -9,7 +9,7 @@
 #include <vector>
 
 struct TRunWarning {
-  std::string kind;  // "governor", "load", "build", "outlier", "disturbed"
+  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock"
   std::string message;
 };
 
@@ -45,3 +45,9 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker);
 // 3.5), one warning per outlying time. All times must be of the same worker.
 inline constexpr long double kOutlierScore = 3.5L;
 std::vector<TRunWarning> OutlierWarnings(const std::vector<TTimedWorker>& times);
+
+// The processors' clock fell more than this share below its value at an iteration's start.
+inline constexpr double kClockFallShare = 0.10;
+
+// `startMhz`: the clock at the iteration's start; `lowestMhz`: the lowest it read after.
+std::optional<TRunWarning> ClockFallWarning(int iteration, double startMhz, double lowestMhz);
