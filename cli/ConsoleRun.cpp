@@ -14,6 +14,7 @@
 #include "platform/Forms.h"
 #include "platform/HostFacts.h"
 #include "platform/Interrupt.h"
+#include "platform/ProcessorClock.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
@@ -162,6 +163,10 @@ bool TConsoleRun::Start() {
   }
   if (!OpenExports()) {
     return false;
+  }
+  if (!sampler_) {
+    auto clock = std::make_shared<const TProcessorClock>();
+    sampler_.emplace([clock] { return clock->Read(); }, clock->Available());
   }
 
   warmingUp_ = options_.warmup > 0;
@@ -396,6 +401,13 @@ bool TConsoleRun::Tick() {
     StartMeasuredTest();
     return TestRunning();
   }
+  // The main thread only waits here while the workers run: it reads the clock on their behalf.
+  if (!warmingUp_) {
+    if (const auto fell = sampler_->Tick(static_cast<double>(frmThreads->stopWatch->Elapsed()),
+                                         recorder_->iteration)) {
+      Warn(*fell);
+    }
+  }
   display_.Draw(recorder_->iteration, warmingUp_ ? options_.warmup : options_.iterations,
                 LiveWorkers(), frmThreads->stopWatch->Elapsed(), warmingUp_);
   return true;
@@ -450,6 +462,10 @@ int TConsoleRun::Finish() {
     // Nothing was measured: a previous report stays as it was.
     return record_.interrupted ? 130 : 1;
   }
+  if (const auto fell = sampler_->Finish()) {
+    Warn(*fell);
+  }
+  record_.clock = sampler_->Series();
   const bool complete = record_.end && record_.end->complete;
   if (complete && options_.iterations > 1) {
     WriteSummary();

@@ -12,6 +12,7 @@
 #include "app/ThSort.h"
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
+#include "cli/ClockSampler.h"
 #include "cli/FleetFacts.h"
 #include "cli/LiveDisplay.h"
 #include "cli/ReportReader.h"
@@ -41,6 +42,7 @@ struct TRunRecord {
   TFleetFacts fleet;                  // where and how the test ran, read at its start
   std::vector<TRunWarning> warnings;  // in the order they were given
   bool slowerThanBaseline = false;    // beyond --fail-if-slower
+  TClockSeries clock;                 // the processors' clock during the measured test
 };
 
 class TConsoleRun {
@@ -76,6 +78,11 @@ class TConsoleRun {
   // Before Start: compare the times with this earlier report at the end.
   void SetBaseline(TLoadedReport baseline) { baseline_ = std::move(baseline); }
 
+  // Before Start: read the processors' clock from `source` instead of the system (tests).
+  void SetClockSource(TClockSampler::TSource source, bool available) {
+    sampler_.emplace(std::move(source), available);
+  }
+
  private:
   class RecordingLauncher;
 
@@ -104,6 +111,7 @@ class TConsoleRun {
   std::string piName_;  // formatted before the test: formatting inside a worker's time is slow
   std::string fibName_;
   std::optional<TLoadedReport> baseline_;
+  std::optional<TClockSampler> sampler_;
   std::unique_ptr<plat::TSafeFile> csv_;
   std::unique_ptr<plat::TSafeFile> markdown_;
   // The warm-up test runs first, as a test of its own whose lines are not shown; when it has

@@ -64,6 +64,21 @@ Json Stats(const TRunningStats& values) {
           {"standard_deviation", Number(s.standardDeviation)}};
 }
 
+// The processors' clock during the test; where the system exposes none, only that.
+Json ClockSamples(const TClockSeries& series) {
+  if (!series.available) {
+    return {{"available", false}, {"note", "not available"}};
+  }
+  Json samples = Json::array();
+  for (const TClockSample& s : series.samples) {
+    samples.push_back({{"seconds", s.seconds},
+                       {"iteration", s.iteration},
+                       {"mhz", s.mhz ? Json(*s.mhz) : Json()},
+                       {"celsius", s.celsius ? Json(*s.celsius) : Json()}});
+  }
+  return {{"available", true}, {"interval_seconds", series.intervalSeconds}, {"samples", samples}};
+}
+
 // The object's members without their braces, indented as members of the top level. A host
 // name or system fact that is not UTF-8 is written with U+FFFD in place of its bad bytes: the
 // writer would otherwise throw at the end of the whole test, and the report would be lost.
@@ -235,6 +250,7 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
     warnings.push_back(entry);
   }
   tail["warnings"] = warnings;
+  tail["clock_samples"] = ClockSamples(record.clock);
 
   return write("{\n" + Members(head) + ",\n  \"iterations\": [\n") && log.CopyTo(write) &&
          write("\n  ],\n" + Members(tail) + "\n}\n");

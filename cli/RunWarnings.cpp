@@ -187,3 +187,18 @@ std::optional<TRunWarning> OutlierWarning(const std::string& name,
   }
   return warning;
 }
+
+std::optional<TRunWarning> ClockFallWarning(int iteration, double startMhz, double lowestMhz) {
+  if (!(lowestMhz < startMhz * (1.0 - kClockFallShare))) {
+    return std::nullopt;
+  }
+  // Tenths of a GHz, unless both round alike (a clock under 1 GHz): then hundredths.
+  int decimals = 1;
+  while (decimals < 3 &&
+         Fixed(startMhz / 1000.0, decimals) == Fixed(lowestMhz / 1000.0, decimals)) {
+    ++decimals;
+  }
+  return TRunWarning{"clock", "the clock fell from " + Fixed(startMhz / 1000.0, decimals) + " to " +
+                                  Fixed(lowestMhz / 1000.0, decimals) + " GHz during iteration " +
+                                  std::to_string(iteration) + ": thermal or power limits"};
+}

@@ -16,7 +16,7 @@ struct TWarnedIteration {
 };
 
 struct TRunWarning {
-  std::string kind;  // "governor", "load", "build", "outlier", "disturbed"
+  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock"
   std::string message;
   // A warning that stands for many iterations of one workload says how many of how many
   // judged, and names the few worst: a long run's warnings stay as few as its workloads.
@@ -88,3 +88,9 @@ inline constexpr long double kOutlierScore = 3.5L;
 std::optional<TRunWarning> OutlierWarning(const std::string& name,
                                           const std::vector<long double>& seconds,
                                           std::size_t stride, std::size_t iterations, int warmup);
+
+// The processors' clock fell more than this share below its value at an iteration's start.
+inline constexpr double kClockFallShare = 0.10;
+
+// `startMhz`: the clock at the iteration's start; `lowestMhz`: the lowest it read after.
+std::optional<TRunWarning> ClockFallWarning(int iteration, double startMhz, double lowestMhz);

@@ -55,6 +55,8 @@ class ConsoleRunTest : public ::testing::Test {
     options.quiet = true;       // keep the test's own output clean; Lines() still has every line
     options.noWarnings = true;  // the record keeps them
     auto run = std::make_unique<TConsoleRun>(options, launcher, true);
+    // The machine's own clock would add warnings whenever it throttles.
+    run->SetClockSource([this] { return NextClockReading(); }, !clockReadings.empty());
     plat::TScopedRegistry useHive(registry);
     plat::FormatSettings = {".", ","};
     started = run->Start();
@@ -77,9 +79,18 @@ class ConsoleRunTest : public ::testing::Test {
                  all.end());
   }
 
+  plat::TProcessorClockReading NextClockReading() {
+    const plat::TProcessorClockReading reading = clockReadings.front();
+    if (clockReadings.size() > 1) {
+      clockReadings.erase(clockReadings.begin());
+    }
+    return reading;
+  }
+
   plat::TMemoryRegistry registry = MachineRegistry();
   ScriptedLauncher launcher;
   bool started = false;
+  std::vector<plat::TProcessorClockReading> clockReadings;  // none: nothing to read
 };
 
 TEST_F(ConsoleRunTest, PrintsTheWindowsLinesForTheSameScriptedRuns) {
@@ -162,6 +173,54 @@ TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
   EXPECT_TRUE(document["errors"].empty());
   // Plain numbers whatever the separators: no thousands separator inside the document.
   EXPECT_EQ(text.find("1,000"), std::string::npos);
+}
+
+TEST_F(ConsoleRunTest, TheClockIsSampledDuringTheMeasuredTestAndItsFallWarned) {
+  TCliOptions options;
+  options.iterations = 2;
+  options.warmup = 1;
+  options.jsonPath = "-";
+  clockReadings = {{3900.0, 50.0}, {2600.0, 70.0}, {2500.0, std::nullopt}};
+  auto run = StartRun(options);
+  // The warm-up, whose time is in no figure, reads no clock either.
+  EXPECT_TRUE(run->Tick());
+  fake_time::Current().counter += 50'000'000'000;
+  launcher.Finish('P');
+  launcher.Finish('F');
+  EXPECT_TRUE(run->Tick());  // starts the measured test
+  Play(*run, {{100, 'F'}, {0, 'P'}, {100, 'F'}, {0, 'P'}});
+  ASSERT_EQ(run->Finish(), 0);
+
+  std::vector<std::string> clockWarnings;
+  for (const TRunWarning& warning : run->Record().warnings) {
+    if (warning.kind == "clock") {
+      clockWarnings.push_back(warning.message);
+    }
+  }
+  EXPECT_EQ(clockWarnings,
+            std::vector<std::string>{
+                "the clock fell from 3.9 to 2.6 GHz during iteration 1: thermal or power limits"});
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document =
+      nlohmann::json::parse(JsonReport(options, run->Record(), *run->IterationLog(), frmThreads));
+  EXPECT_EQ(document["clock_samples"],
+            nlohmann::json::parse(R"({"available": true, "interval_seconds": 0.25, "samples": [
+                {"seconds": 0.0, "iteration": 1, "mhz": 3900.0, "celsius": 50.0},
+                {"seconds": 100.0, "iteration": 1, "mhz": 2600.0, "celsius": 70.0},
+                {"seconds": 200.0, "iteration": 2, "mhz": 2500.0, "celsius": null}]})"));
+}
+
+TEST_F(ConsoleRunTest, AMachineWithoutClockReadingsSaysNotAvailable) {
+  TCliOptions options;
+  options.jsonPath = "-";
+  auto run = StartRun(options);
+  Play(*run, {{100, 'F'}, {0, 'P'}});
+  ASSERT_EQ(run->Finish(), 0);
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document =
+      nlohmann::json::parse(JsonReport(options, run->Record(), *run->IterationLog(), frmThreads));
+  EXPECT_EQ(document["clock_samples"],
+            nlohmann::json::parse(R"({"available": false, "note": "not available"})"));
 }
 
 TEST_F(ConsoleRunTest, AnInterruptionEndsTheTestWithoutScoresForUnfinishedWorkers) {
