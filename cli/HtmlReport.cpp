@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cli/ReportReader.h"
 #include "cli/ResultExport.h"
 
 namespace {
@@ -86,7 +87,6 @@ std::string Lines(const THtmlPage& page) {
 
 std::string TimeCharts(const std::vector<THtmlWorkload>& workloads) {
   std::string html;
-  std::vector<TSvgBox> boxes;
   for (std::size_t w = 0; w < workloads.size(); ++w) {
     const THtmlWorkload& workload = workloads[w];
     TSvgLineChart chart{
@@ -99,9 +99,11 @@ std::string TimeCharts(const std::vector<THtmlWorkload>& workloads) {
     chart.marker = workload.seconds.median;
     chart.markerLabel = "median " + FixedNumber(workload.seconds.median, 3) + " s";
     html += SvgLineChart(chart);
-    boxes.push_back({workload.label, workload.times});
+    // A box of its own for each workload, so that each spread fills the width.
+    html += SvgBoxPlot(workload.label + ": spread of the times", "seconds",
+                       {{workload.label, workload.times}}, w);
   }
-  return html + SvgBoxPlot("Spread of the times per iteration", "seconds", boxes);
+  return html;
 }
 
 std::string BaselineCharts(const THtmlPage& page) {
@@ -247,4 +249,36 @@ std::vector<std::string> TLineKeeper::Lines() const {
     lines.push_back(tail_[(tailStart_ + k) % tail_.size()]);
   }
   return lines;
+}
+
+THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoadedReport>& reports,
+                             const std::vector<std::string>& names, const TReportTable& table) {
+  THtmlPage page;
+  page.title = title;
+  page.reports = THtmlTable{table.header, table.shownRows, 3};
+  // The workloads in order of first appearance, as the table's columns are.
+  std::vector<std::pair<std::string, std::int32_t>> columns;
+  for (const TLoadedReport& report : reports) {
+    for (const TReportWorkload& w : report.workloads) {
+      if (std::find(columns.begin(), columns.end(), std::pair(w.key, w.argument)) ==
+          columns.end()) {
+        columns.emplace_back(w.key, w.argument);
+      }
+    }
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::vector<TSvgBar> bars;
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+      for (const TReportWorkload& w : reports[r].workloads) {
+        if (std::pair(w.key, w.argument) == columns[c]) {
+          const long double spread = w.seconds.standardDeviation;
+          bars.push_back({r < names.size() ? names[r] : reports[r].path, w.seconds.mean,
+                          FixedNumber(w.seconds.mean, 3) + " s", spread, spread, c});
+        }
+      }
+    }
+    page.reportCharts.emplace_back(
+        WorkloadLabel(columns[c].first, columns[c].second) + ": mean time per report", bars);
+  }
+  return page;
 }

@@ -82,3 +82,9 @@ class TLineKeeper {
   std::size_t tailStart_ = 0;
   std::size_t omitted_ = 0;
 };
+
+// Several reports side by side (--compare, or a machine's history): the table as the terminal
+// shows it, and a chart per workload with one bar per report, its mean time and a whisker of
+// one standard deviation. `names`: how each report is named in the charts.
+THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoadedReport>& reports,
+                             const std::vector<std::string>& names, const TReportTable& table);

@@ -241,7 +241,7 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
 }
 
 std::string SvgBoxPlot(const std::string& title, const std::string& unit,
-                       const std::vector<TSvgBox>& boxes) {
+                       const std::vector<TSvgBox>& boxes, std::size_t firstColour) {
   constexpr int kRow = 44;
   const int plotBottom = kPlotTop + kRow * static_cast<int>(std::max<std::size_t>(boxes.size(), 1));
   const int height = plotBottom + kAxisRoom;
@@ -254,8 +254,10 @@ std::string SvgBoxPlot(const std::string& title, const std::string& unit,
   if (all.empty()) {
     return svg + TextAt(kWidth / 2.0L, height / 2.0L, "no values", "middle") + "</svg>";
   }
+  // The axis spans the values, not zero to the largest: the spread is the point of this chart.
   const auto [low, high] = std::minmax_element(all.begin(), all.end());
-  const std::vector<long double> ticks = NiceTicks(0.0L, *high > 0 ? *high : *low + 1.0L);
+  const long double pad = *high > *low ? (*high - *low) * 0.05L : std::max(*low * 0.05L, 1e-9L);
+  const std::vector<long double> ticks = NiceTicks(*low - pad, *high + pad);
   const int labelRoom = 120;
   const TScale x{ticks.front(), ticks.back(), static_cast<long double>(kPlotLeft + labelRoom),
                  kPlotRight};
@@ -268,7 +270,7 @@ std::string SvgBoxPlot(const std::string& title, const std::string& unit,
     std::vector<long double> values = Finite(boxes[b].values);
     std::sort(values.begin(), values.end());
     const long double middle = kPlotTop + kRow * (b + 0.5L);
-    const std::string cls = "series-" + std::to_string(b);
+    const std::string cls = "series-" + std::to_string(firstColour + b);
     svg += TextAt(x.from - 8, middle + 4, boxes[b].label, "end");
     if (values.empty()) {
       continue;

@@ -48,7 +48,7 @@ struct TSvgBar {
 
 std::string SvgLineChart(const TSvgLineChart& chart);
 std::string SvgBoxPlot(const std::string& title, const std::string& unit,
-                       const std::vector<TSvgBox>& boxes);
+                       const std::vector<TSvgBox>& boxes, std::size_t firstColour = 0);
 std::string SvgBarChart(const std::string& title, const std::vector<TSvgBar>& bars);
 
 // Text for an HTML or SVG document: & < > " ' as entities, bytes that are not UTF-8 and

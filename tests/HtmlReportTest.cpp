@@ -82,8 +82,8 @@ TEST(HtmlReport, DrawsEachWorkloadsTimesWithTheMedianAndTheSpread) {
   page.title = "Run";
   page.workloads = {Workload("Pi(15000)", {3.0L, 4.0L, 3.5L}), Workload("Fib(46)", {5.0L, 6.0L})};
   const std::string html = RenderHtmlReport(page);
-  // A time chart per workload and one chart of the spread.
-  EXPECT_EQ(Count(html, "<svg "), 3u);
+  // A time chart and a chart of the spread per workload.
+  EXPECT_EQ(Count(html, "<svg "), 4u);
   EXPECT_NE(html.find("median 3.500 s"), std::string::npos);
   EXPECT_NE(html.find("median 5.500 s"), std::string::npos);
   // One point per iteration in each line; the workloads keep their own colours.
@@ -168,6 +168,36 @@ TEST(SvgChart, ChartsWithoutValuesSaySo) {
   EXPECT_NE(SvgLineChart({"t", "x", "y", {}, {}, {}, true, 0}).find("no values"),
             std::string::npos);
   EXPECT_NE(SvgBoxPlot("t", "s", {{"a", {NAN}}}).find("no values"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TLoadedReport Report(const std::string& host, long double fibMean) {
+  TLoadedReport report{};
+  report.path = host + ".json";
+  report.hostName = host;
+  report.fibN = 46;
+  report.workloads = {{"fib", 46, {5, fibMean, 0.1L}, 1000.0L}};
+  return report;
+}
+
+TEST(HtmlReport, DrawsOneBarPerComparedReport) {
+  const std::vector<TLoadedReport> reports = {Report("alpha", 5.0L), Report("<beta>", 4.0L),
+                                              Report("gamma", 6.0L)};
+  const THtmlPage page = HtmlPageForReports(
+      "Comparison", reports, {"1. alpha", "2. <beta>", "3. gamma"}, CompareReports(reports, true));
+  ASSERT_EQ(page.reportCharts.size(), 1u);
+  EXPECT_EQ(page.reportCharts[0].first, "Fib(46): mean time per report");
+  ASSERT_EQ(page.reportCharts[0].second.size(), 3u);
+  EXPECT_EQ(page.reportCharts[0].second[1].label, "2. <beta>");
+  EXPECT_DOUBLE_EQ(static_cast<double>(page.reportCharts[0].second[2].value), 6.0);
+
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_EQ(Count(html, "<rect "), 3u);
+  EXPECT_NE(html.find("2. &lt;beta&gt;"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"num\">4.000</td>"), std::string::npos);
 }
 
 }  // namespace
