@@ -1,10 +1,13 @@
 // Program entry: the application, its one window and the message loop.
 #include "app/ThSort.h"
+#include "cli/HistorySaving.h"
 #include "platform/Forms.h"
 
 int main() {
   plat::Application->Initialize();
   plat::Application->Title = "MIRELT Tandrel Threads Benchmark";
   plat::Application->CreateForm(frmThreads);
+  // Each complete test is kept, as the console runner keeps its runs; the lines do not change.
+  const THistoryRecorder history(*frmThreads, THistory::OfUser());
   return plat::Application->Run();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/HtmlReport.h"
 #include "cli/ReportComparison.h"
 #include "cli/ReportReader.h"
 #include "platform/FilePath.h"
@@ -40,13 +41,30 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     out(line + "\n");
   }
 
+  // The page names each report as the charts of the terminal do.
+  std::string html;
+  if (!options.htmlPath.empty()) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      names.push_back(std::to_string(i + 1) + ". " +
+                      (reports[i].hostName.empty() ? "-" : reports[i].hostName));
+    }
+    html = RenderHtmlReport(HtmlPageForReports(
+        "Tandrel Threads Benchmark: " + std::to_string(reports.size()) + " reports compared",
+        reports, names, table));
+  }
+  if (options.htmlPath == "-") {
+    out(html);
+  }
+  const std::string htmlFile = options.htmlPath == "-" ? std::string() : options.htmlPath;
   int status = 0;
   const struct {
     const std::string& path;
     std::string text;
   } exports[] = {
       {options.csvPath, options.csvPath.empty() ? "" : ReportTableCsv(table)},
-      {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)}};
+      {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
+      {htmlFile, html}};
   for (const auto& e : exports) {
     std::string error;
     if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {

@@ -1,0 +1,73 @@
+#include "cli/RunHtml.h"
+
+#include "cli/ReportReader.h"
+#include "cli/ResultExport.h"
+#include "sysinfo/uMIRELT_SystemInfo.h"
+
+namespace {
+
+using TFacts = std::vector<std::pair<std::string, std::string>>;
+
+// What the start-up report reads, as the JSON report has it; a record that cannot be read
+// leaves its facts out (the lines say why).
+void AddSystemFacts(TFacts& facts, const TfrmThreads* form) {
+  try {
+    const TCPU_Info cpu;
+    facts.insert(facts.end(),
+                 {{"Processor", cpu.CPUName},
+                  {"Vendor", cpu.VendorID},
+                  {"Identifier", cpu.CoreID},
+                  {"Nominal clock",
+                   cpu.WindowsMHz > 0 ? std::to_string(cpu.WindowsMHz) + " MHz" : std::string()}});
+  } catch (const std::exception&) {
+  }
+  if (form != nullptr && form->stopWatch && form->stopWatch->cpuSpeed() > 0.0L) {
+    facts.emplace_back("Time-stamp counter",
+                       FixedNumber(form->stopWatch->cpuSpeed() / 1e6L, 1) + " MHz");
+  }
+  try {
+    const TOS_Info os;
+    facts.emplace_back("Operating system", os.OSName + " " + os.Version + " (" + os.Build + ")");
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
+  const TRunRecord& record = input.record;
+  const TFleetFacts& fleet = record.fleet;
+  THtmlPage page;
+  page.title = "Tandrel Threads Benchmark";
+  page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
+                  ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
+                  (input.options.iterations == 1 ? " iteration" : " iterations");
+  AddSystemFacts(page.facts, input.form);
+  page.facts.insert(page.facts.end(),
+                    {{"Host", fleet.hostName},
+                     {"Logical processors", std::to_string(fleet.logicalProcessors)},
+                     {"Compiler", fleet.compiler},
+                     {"Build", fleet.buildType + (fleet.sanitizer.empty()
+                                                      ? std::string()
+                                                      : ", " + fleet.sanitizer + " sanitizer")},
+                     {"Frequency governor", fleet.governor.value_or("")}});
+  page.lines = input.lines.Lines();
+  page.omittedLines = input.lines.Omitted();
+  page.linesBeforeOmitted = input.lines.Head();
+  for (const auto& [workload, measured] : record.workloads) {
+    THtmlWorkload shown{
+        WorkloadLabel(workload == TWorkload::wlPi ? "pi" : "fib", measured.argument),
+        measured.seconds.Summary(),
+        measured.scores.Count() == measured.seconds.Count()
+            ? std::optional<TSummary>(measured.scores.Summary())
+            : std::nullopt,
+        measured.seconds.Samples(), measured.seconds.Stride()};
+    page.workloads.push_back(std::move(shown));
+  }
+  page.baselineName = input.baselineName;
+  page.baseline = input.baseline;
+  for (const TRunWarning& warning : record.warnings) {
+    page.warnings.push_back(warning.message);
+  }
+  return page;
+}
