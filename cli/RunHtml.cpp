@@ -1,5 +1,8 @@
 #include "cli/RunHtml.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cli/ReportReader.h"
 #include "cli/ResultExport.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
@@ -7,6 +10,8 @@
 namespace {
 
 using TFacts = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::size_t kMostPoints = 2000;
 
 // What the start-up report reads, as the JSON report has it; a record that cannot be read
 // leaves its facts out (the lines say why).
@@ -61,8 +66,26 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
         measured.scores.Count() == measured.seconds.Count()
             ? std::optional<TSummary>(measured.scores.Summary())
             : std::nullopt,
-        measured.seconds.Samples(), measured.seconds.Stride()};
+        {},
+        measured.seconds.Stride()};
+    // At most a couple of thousand points per chart, evenly chosen: a page of a long run
+    // stays small and quick to draw.
+    const std::vector<long double>& samples = measured.seconds.Samples();
+    const std::size_t step = (samples.size() + kMostPoints - 1) / kMostPoints;
+    for (std::size_t k = 0; k < samples.size(); k += std::max<std::size_t>(step, 1)) {
+      shown.times.push_back(samples[k]);
+    }
+    shown.stride *= std::max<std::size_t>(step, 1);
     page.workloads.push_back(std::move(shown));
+  }
+  // The clock as sampled; a machine that exposes none shows "not available".
+  page.clock.emplace();
+  if (record.clock.available) {
+    for (const TClockSample& sample : record.clock.samples) {
+      page.clock->push_back(
+          {sample.seconds, sample.mhz ? *sample.mhz : NAN,
+           sample.celsius ? std::optional<long double>(*sample.celsius) : std::nullopt});
+    }
   }
   page.baselineName = input.baselineName;
   page.baseline = input.baseline;
