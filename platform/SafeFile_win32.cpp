@@ -182,7 +182,7 @@ std::string FileIdentity(const std::string& path) {
   const std::size_t slash = wide.find_last_of(L"/\\");
   std::wstring name = wide.substr(slash == std::wstring::npos ? 0 : slash + 1);
   for (wchar_t& c : name) {
-    c = static_cast<wchar_t>(towupper(c));  // names differ in case only are one file here
+    c = static_cast<wchar_t>(towupper(c));  // names that differ only in case name one file
   }
   return folder.empty() ? std::string() : folder + "/" + Narrow(name);
 }
