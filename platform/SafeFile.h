@@ -5,8 +5,9 @@
 // half-way leave the previous file as it was, and no temporary file behind.
 //
 // Regular files and new names are replaced that way, keeping the replaced file's permission
-// bits. Anything else (a device such as /dev/null, a FIFO, a terminal) is opened at commit and
-// written into as it is, never replaced. "-" is standard output.
+// bits. Anything else (a device such as /dev/null, a FIFO, a terminal, any name under /dev or
+// /proc such as /dev/stdout) is opened at commit and written into as it is, never replaced.
+// "-" is standard output.
 #pragma once
 
 #include <cstdio>

@@ -28,9 +28,19 @@ struct TTarget {
   std::string name;
   bool exists = false;
   struct stat status {};
+  bool system = false;  // reached through /dev or /proc
   // Devices, FIFOs and sockets are written into; only regular files and new names are replaced.
-  bool InPlace() const { return exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode); }
+  bool InPlace() const {
+    return exists && !S_ISDIR(status.st_mode) && (system || !S_ISREG(status.st_mode));
+  }
 };
+
+// The system's own names (/dev/null, /dev/stdout, /proc/self/fd/1) lead where the system says,
+// through links that readlink cannot show (a pipe's "pipe:[1234]"), and are never replaced:
+// /dev/stdout on a file is written into, as a shell's redirection does.
+bool SystemName(const std::string& name) {
+  return name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0;
+}
 
 // Follows a symbolic link only when its owner is the user, the superuser or the owner of the
 // folder it is in, the rule the kernel's protected_symlinks applies in sticky folders: a link
@@ -39,6 +49,13 @@ TTarget Examine(const std::string& path) {
   TTarget target;
   target.name = path;
   for (int links = 0; links <= 40; ++links) {
+    if (SystemName(target.name)) {
+      target.name = path;  // opened by the name given, the system following its links
+      target.system = true;
+      target.exists = stat(path.c_str(), &target.status) == 0;
+      target.error = target.exists ? 0 : errno;
+      return target;
+    }
     struct stat link {};
     if (lstat(target.name.c_str(), &link) != 0) {
       target.error = errno == ENOENT ? 0 : errno;  // ENOENT: a new name, or a missing folder

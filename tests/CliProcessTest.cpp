@@ -640,7 +640,7 @@ TEST(CliProcessTest, OutputsThatCollideAreRefusedBeforeAnythingRuns) {
   EXPECT_EQ(folder.Entries(), 2u);
 }
 
-TEST(CliProcessTest, AFifoIsWrittenIntoNotReplaced) {
+TEST(CliProcessTest, AFifoOrStandardOutputByNameIsWrittenIntoNotReplaced) {
   TempFolder folder;
   const std::string fifo = folder.File("report.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -668,6 +668,12 @@ TEST(CliProcessTest, AFifoIsWrittenIntoNotReplaced) {
   ASSERT_FALSE(document.is_discarded()) << text;
   EXPECT_EQ(document["iterations"].size(), 1u);
   EXPECT_EQ(folder.Entries(), 1u);
+
+  // The system's name of standard output, a link that leads to a pipe here.
+  Child byName({"-w", "fib", "-n", "1", "-q", "--no-warnings", "--json", "/proc/self/fd/1"});
+  ASSERT_EQ(byName.Wait(), 0) << byName.Err();
+  EXPECT_EQ(nlohmann::json::parse(byName.Out(), nullptr, false)["iterations"].size(), 1u)
+      << byName.Out();
 }
 
 // "-" is standard output for every output, which then carries that output alone.
