@@ -9,7 +9,8 @@
 //                 its predecessor's handler as the window launches the next iteration, split
 //                 into launch to Execute beginning (start), Execute, and Execute ending to the
 //                 handler running (handoff). "bare" adds nothing in the handler; "line" adds a
-//                 result line to the results area first, as the window's handler does.
+//                 result line to the results area first, as the window's handler does;
+//                 "hidden" does so with the window hidden, so that nothing is drawn.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
   plat::ProcessPendingMessages();
   Handoff("bare", iterations, false);
   Handoff("line", iterations, true);
+  // The same with the window hidden: the line is added but nothing is drawn.
+  ShowWindow(plat::MainWindowHandle(), SW_HIDE);
+  Handoff("hidden", iterations, true);
+  ShowWindow(plat::MainWindowHandle(), SW_SHOW);
   WindowTest(iterations);
   plat::Application->DestroyMainForm();
   return 0;
