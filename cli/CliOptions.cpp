@@ -405,6 +405,7 @@ std::string CliUsage() {
          "                        workload is significantly slower by more than PCT %\n"
          "      --export-csv=FILE       also write the results as CSV to FILE\n"
          "      --export-markdown=FILE  also write the results as Markdown tables\n"
+         "                        ('-' for either: standard output)\n"
          "      --export-html=FILE  also write a page with the results and charts\n"
          "                        ('-': standard output)\n"
          "      --no-warnings     write warnings into the JSON report only, not to\n"

@@ -1,25 +1,17 @@
 #include "cli/CompareMode.h"
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "cli/HtmlReport.h"
+#include "cli/OutputFiles.h"
 #include "cli/ReportComparison.h"
 #include "cli/ReportReader.h"
-#include "platform/FilePath.h"
+#include "platform/SafeFile.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
-  std::FILE* file = plat::OpenFile(path, "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int writeErrno = errno;
-  // A full disk may only show when the buffer is flushed at close.
-  if (std::fclose(file) != 0 || !written) {
-    error = std::strerror(written ? errno : writeErrno);
+  plat::TSafeFile file(path);
+  if (!file.Open() || !file.Write(text) || !file.Commit()) {
+    error = file.Error();
     return false;
   }
   return true;
@@ -27,6 +19,11 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 
 int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
+  const std::string unwritable = CheckOutputFiles(options);
+  if (!unwritable.empty()) {
+    std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+    return 2;
+  }
   std::vector<TLoadedReport> reports;
   for (const std::string& path : options.compareReports) {
     try {
@@ -37,8 +34,11 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     }
   }
   const TReportTable table = CompareReports(reports, blocks);
-  for (const std::string& line : ReportTableLines(table)) {
-    out(line + "\n");
+  // An export on standard output has it to itself, so that a script reads it alone.
+  if (!StandardOutputTaken(options)) {
+    for (const std::string& line : ReportTableLines(table)) {
+      out(line + "\n");
+    }
   }
 
   // The page names each report as the charts of the terminal do.
@@ -53,10 +53,6 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
         "Tandrel Threads Benchmark: " + std::to_string(reports.size()) + " reports compared",
         reports, names, table));
   }
-  if (options.htmlPath == "-") {
-    out(html);
-  }
-  const std::string htmlFile = options.htmlPath == "-" ? std::string() : options.htmlPath;
   int status = 0;
   const struct {
     const std::string& path;
@@ -64,10 +60,12 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
   } exports[] = {
       {options.csvPath, options.csvPath.empty() ? "" : ReportTableCsv(table)},
       {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
-      {htmlFile, html}};
+      {options.htmlPath, html}};
   for (const auto& e : exports) {
     std::string error;
-    if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
+    if (e.path == "-") {
+      out(e.text);
+    } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
       std::fprintf(err, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
                    error.c_str());
       status = 1;

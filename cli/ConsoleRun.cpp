@@ -7,6 +7,7 @@
 #include "app/Scoring.h"
 #include "cli/HistorySaving.h"
 #include "cli/JsonReport.h"
+#include "cli/OutputFiles.h"
 #include "cli/ReportComparison.h"
 #include "cli/ResultExport.h"
 #include "cli/RunHtml.h"
@@ -107,7 +108,7 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
       log_(options_.jsonPath.empty() && options_.historyFolder.empty()
                ? nullptr
                : std::make_unique<TIterationLog>(options_.jsonPath)),
-      display_(!options_.quiet && options_.jsonPath != "-" && StandardErrorIsTerminal() &&
+      display_(!options_.quiet && !StandardOutputTaken(options_) && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),
       piName_(WorkloadName(TWorkload::wlPi, kPiDigits)),
@@ -127,8 +128,8 @@ void TConsoleRun::Out(const std::string& line) {
     lines_.push_back(shown);
   }
   htmlLines_.Add(line);
-  if (options_.quiet || options_.jsonPath == "-") {
-    return;  // standard output is the JSON document's, or nobody's
+  if (options_.quiet || StandardOutputTaken(options_)) {
+    return;  // standard output is the JSON document's or an export's, or nobody's
   }
   display_.Clear();
   // A reader that went away or a full disk ends the writing, not the test: the JSON file is
@@ -535,22 +536,10 @@ int TConsoleRun::Finish() {
 
 int RunConsoleBenchmark(const TCliOptions& options) {
   // Refused before anything runs, rather than after a test of many minutes.
-  if (!options.jsonPath.empty() && options.jsonPath != "-") {
-    const std::string reason = CheckFileDestination(options.jsonPath);
-    if (!reason.empty()) {
-      std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
-                   options.jsonPath.c_str(), reason.c_str());
-      return 2;
-    }
-  }
-  for (const std::string& path : {options.csvPath, options.markdownPath, options.htmlPath}) {
-    const std::string reason =
-        path.empty() || path == "-" ? std::string() : CheckFileDestination(path);
-    if (!reason.empty()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, path.c_str(),
-                   reason.c_str());
-      return 2;
-    }
+  const std::string unwritable = CheckOutputFiles(options);
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kCliProgramName, unwritable.c_str());
+    return 2;
   }
   std::optional<TLoadedReport> baseline;
   if (!options.baselinePath.empty()) {

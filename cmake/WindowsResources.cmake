@@ -33,14 +33,27 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tandrel_app_icon DEPENDS ${TANDREL_APP_ICON})
 
+set(TANDREL_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/Program.manifest)
+
 # Gives `target` the icon and a version resource describing it as `description`.
 function(tandrel_windows_resources target description)
   set(TANDREL_RC_DESCRIPTION "${description}")
   set(TANDREL_RC_FILE_NAME "${target}.exe")
   set(TANDREL_RC_ICON "${TANDREL_APP_ICON}")
+  set(TANDREL_RC_MANIFEST "${TANDREL_MANIFEST}")
   set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/Program.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TANDREL_APP_ICON})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${TANDREL_APP_ICON};${TANDREL_MANIFEST}")
   add_dependencies(${target} tandrel_app_icon)
+endfunction()
+
+# Gives `target` (a test program that opens the window) the programs' manifest alone, so that
+# it meets the screen's resolution as they do.
+function(tandrel_windows_manifest target)
+  set(TANDREL_RC_MANIFEST "${TANDREL_MANIFEST}")
+  set(rc ${CMAKE_BINARY_DIR}/resources/${target}-manifest.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/Manifest.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TANDREL_MANIFEST})
 endfunction()

@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,15 +41,19 @@ bool HasDisplay() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// The window font: 8-point "MS Sans Serif" where a face of that name can be loaded, else
-// Liberation Sans, whose widths come closest; the captions are laid out for these metrics.
-QFont WindowFont() {
-  static const char* const kFontFiles[] = {
-      "/usr/share/wine/fonts/ms_sans_serif.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-      "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-  };
-  for (const char* file : kFontFiles) {
+// Whether the window's text is drawn at the pixel sizes a bitmap face holds: one device pixel
+// per logical pixel, at 96 dpi. On a HiDPI desktop (a scale factor, or a 144-dpi font setting,
+// which Qt turns into one) a bitmap face is not scaled: its glyphs stay at their own size while
+// their advances grow, and the text comes out letter-spaced ("R un Threads").
+bool DrawsAtBitmapSizes() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen == nullptr ||
+         (screen->devicePixelRatio() == 1.0 && qRound(screen->logicalDotsPerInchY()) == 96);
+}
+
+// The first of `files` that loads, as a font of `pointSize` points.
+std::optional<QFont> LoadFace(std::initializer_list<const char*> files, qreal pointSize) {
+  for (const char* file : files) {
     if (!QFile::exists(QString::fromLatin1(file))) {
       continue;
     }
@@ -55,9 +61,29 @@ QFont WindowFont() {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) {
       QFont font(families.front());
-      font.setPointSize(8);
+      font.setPointSizeF(pointSize);
       return font;
     }
+  }
+  return std::nullopt;
+}
+
+// The window font: 8-point "MS Sans Serif" where it is drawn at its own size and a face of that
+// name can be loaded. Elsewhere a scalable face: Tahoma, else Liberation Sans, at 7.5 points
+// (10 pixels at 96 dpi), where each caption is as wide as in "MS Sans Serif" or a few pixels
+// narrower; at 8 points "Fib(n) thread, n=" would not fit its check box. The captions are laid
+// out for these metrics.
+QFont WindowFont() {
+  if (DrawsAtBitmapSizes()) {
+    if (auto font = LoadFace({"/usr/share/wine/fonts/ms_sans_serif.ttf"}, 8)) {
+      return *font;
+    }
+  }
+  if (auto font = LoadFace({"/usr/share/wine/fonts/tahoma.ttf",
+                            "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
+                           7.5)) {
+    return *font;
   }
   QFont font = QApplication::font();
   font.setPointSize(8);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/Forms.h"
 #include "platform/FormsPeers_win32.h"
@@ -28,7 +29,7 @@ constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 constexpr UINT kRunQueuedCalls = WM_APP + 1;
 
 HWND wakeWindow = nullptr;
-HFONT windowFont = nullptr;
+std::map<UINT, HFONT> windowFonts;  // by resolution
 
 LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunQueuedCalls) {
@@ -60,12 +61,10 @@ void CreateWakeWindow() {
   }
 }
 
-// 8-point "MS Sans Serif" at the screen's logical resolution: 96 dots per inch for this
-// DPI-unaware program, so 11 pixels high, the size the layout was made for.
-HFONT CreateWindowFont() {
-  HDC screen = GetDC(nullptr);
-  const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+// 8-point "MS Sans Serif": 11 pixels high at 96 dpi, the size the layout was made for, 13 at
+// 120 and 16 at 144, sizes the face holds as bitmaps.
+HFONT CreateWindowFont(UINT dpi) {
+  const int height = -MulDiv(8, static_cast<int>(dpi), 72);
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
@@ -80,14 +79,35 @@ int ShowBox(const std::string& text, UINT icon) {
 
 TApplication* Application = &theApplication;
 
-HFONT WindowFont() {
-  return windowFont;
+HFONT WindowFont(UINT dpi) {
+  HFONT& font = windowFonts[dpi];
+  if (font == nullptr) {
+    font = CreateWindowFont(dpi);
+  }
+  return font;
+}
+
+UINT WindowDpi(HWND hwnd) {
+  // Looked up, not imported: Windows 7 and 8 lack it, and the program would not start there.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow =
+      reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr && hwnd != nullptr) {
+    const UINT dpi = getDpiForWindow(hwnd);
+    if (dpi != 0) {
+      return dpi;
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
 void TApplication::Initialize() {
   if (wakeWindow == nullptr) {
     CreateWakeWindow();
-    windowFont = CreateWindowFont();
   }
   RefreshFormatSettings();
   SetMainThreadDispatch(

@@ -18,9 +18,21 @@ struct TControl::Peer {
   bool holdsEmptyFirstLine = false;
 };
 
+// A control's place at 96 dpi, as the form's description gives it, from which its place at
+// the window's resolution is worked out again whenever that changes.
+struct TControlPlace {
+  HWND hwnd = nullptr;
+  RECT at96{};               // client coordinates at 96 dpi
+  bool alignBottom = false;  // spans the client area's width along its bottom edge
+  bool fitsText = false;     // a label: grows to hold its text where the font outgrows it
+};
+
 struct TForm::Peer {
   TForm* form = nullptr;
   HWND hwnd = nullptr;
+  SIZE clientAt96{};  // the client area at 96 dpi
+  UINT dpi = 96;      // the resolution the window is laid out for
+  std::vector<TControlPlace> places;
   std::vector<std::pair<std::string, HWND>> named;  // every control, by its name
   std::vector<std::pair<int, HWND>> tabStops;       // tab order, control
   std::vector<HWND> backdrops;                      // panels, drawn behind the other controls
@@ -30,8 +42,21 @@ struct TForm::Peer {
   HWND focusWhenInactive = nullptr;
 };
 
-// The window font: 8-point "MS Sans Serif", made once by the application.
-HFONT WindowFont();
+// The window font: 8-point "MS Sans Serif" at `dpi` dots per inch, made once per resolution
+// by the application and kept until it ends.
+HFONT WindowFont(UINT dpi);
+
+// The resolution a window is drawn at: its monitor's for a program aware of each monitor's, the
+// system's on systems older than Windows 10 1607.
+UINT WindowDpi(HWND hwnd);
+
+// `value` pixels at 96 dpi in pixels at `dpi`.
+inline int ScaleForDpi(int value, UINT dpi) {
+  return MulDiv(value, static_cast<int>(dpi), 96);
+}
+
+// Lays the form out for `dpi`: its client area, every control's place and the font.
+void LayOutForm(TForm::Peer& form, UINT dpi);
 
 // The class of a form's top-level window, registered on first use.
 const wchar_t* FormWindowClass();

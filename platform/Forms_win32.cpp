@@ -139,6 +139,18 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetFocus(peer->focusWhenInactive);
       }
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another resolution, or its text size changed: the system
+      // proposes a frame for the new resolution; the layout is made again from its 96-dpi
+      // description, so that nothing drifts after moving back and forth.
+      const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+      if (proposed != nullptr) {
+        SetWindowPos(hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                     proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      LayOutForm(*peer, HIWORD(wParam));
+      return 0;
+    }
     case WM_SETTINGCHANGE:
       if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0) {
         RefreshFormatSettings();
@@ -185,6 +197,56 @@ void RegisterClasses() {
   (void)registered;
 }
 
+// Where a control stands at `dpi`. Its edges are scaled, not its size, so that controls that
+// line up at 96 dpi still line up.
+RECT PlaceForDpi(const TForm::Peer& form, const TControlPlace& place, UINT dpi) {
+  RECT at{ScaleForDpi(place.at96.left, dpi), ScaleForDpi(place.at96.top, dpi),
+          ScaleForDpi(place.at96.right, dpi), ScaleForDpi(place.at96.bottom, dpi)};
+  if (place.alignBottom) {
+    const int height = ScaleForDpi(place.at96.bottom - place.at96.top, dpi);
+    at = {0, ScaleForDpi(form.clientAt96.cy, dpi) - height, ScaleForDpi(form.clientAt96.cx, dpi),
+          ScaleForDpi(form.clientAt96.cy, dpi)};
+  }
+  return at;
+}
+
+// Moves the control to its place at `dpi`. A label at 96 dpi is exactly as large as its text
+// in the 8-point face; at other sizes the bitmap face's steps do not follow the scale ("Iterations"
+// is 67 x 20 pixels at 144 dpi, its place 65 x 19), so a label grows to hold its text.
+void PlaceControl(const TForm::Peer& form, const TControlPlace& place, UINT dpi, HFONT font) {
+  RECT at = PlaceForDpi(form, place, dpi);
+  if (place.fitsText) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(place.hwnd)) + 1, L'\0');
+    const int length = GetWindowTextW(place.hwnd, text.data(), static_cast<int>(text.size()));
+    HDC dc = GetDC(place.hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), std::max(length, 0), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(place.hwnd, dc);
+    at.right = std::max(at.right, at.left + static_cast<LONG>(extent.cx));
+    at.bottom = std::max(at.bottom, at.top + static_cast<LONG>(extent.cy));
+  }
+  MoveWindow(place.hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
+}
+
+// Gives the window a client area of `width` x `height`, whatever its frame measures at its
+// resolution.
+void SizeClientArea(HWND hwnd, int width, int height) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    RECT frame;
+    RECT client;
+    GetWindowRect(hwnd, &frame);
+    GetClientRect(hwnd, &client);
+    if (client.right == width && client.bottom == height) {
+      return;
+    }
+    SetWindowPos(hwnd, nullptr, 0, 0, width + (frame.right - frame.left) - client.right,
+                 height + (frame.bottom - frame.top) - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 HWND CreateChild(TForm& owner, const TControlDesc& desc, const wchar_t* className, DWORD style,
                  DWORD exStyle, const std::string& text) {
   TForm::Peer& form = owner.peer();
@@ -193,14 +255,18 @@ HWND CreateChild(TForm& owner, const TControlDesc& desc, const wchar_t* classNam
     style |= WS_TABSTOP;
   }
   const int id = form.nextId++;
-  HWND hwnd = CreateWindowExW(exStyle, className, Widen(text).c_str(), style, desc.Left, desc.Top,
-                              desc.Width, desc.Height, form.hwnd,
+  const TControlPlace place{
+      nullptr, {desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height}, false};
+  const RECT at = PlaceForDpi(form, place, form.dpi);
+  HWND hwnd = CreateWindowExW(exStyle, className, Widen(text).c_str(), style, at.left, at.top,
+                              at.right - at.left, at.bottom - at.top, form.hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) {
     RaiseCreationError();
   }
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(form.dpi)), FALSE);
+  form.places.push_back({hwnd, place.at96, false});
   form.named.push_back({desc.Name, hwnd});
   if (desc.TabOrder >= 0) {
     form.tabStops.push_back({desc.TabOrder, hwnd});
@@ -330,9 +396,10 @@ TMemo::TMemo(TForm& owner, const TControlDesc& desc, TAlign align)
   SetScrollInfo(hwnd, SB_VERT, &bar, FALSE);
   ShowScrollBar(hwnd, SB_VERT, TRUE);
   if (align == TAlign::alBottom) {
-    RECT client;
-    GetClientRect(owner.peer().hwnd, &client);
-    MoveWindow(hwnd, 0, client.bottom - desc.Height, client.right, desc.Height, FALSE);
+    TForm::Peer& form = owner.peer();
+    TControlPlace& place = form.places.back();
+    place.alignBottom = true;
+    PlaceControl(form, place, form.dpi, WindowFont(form.dpi));
   }
 }
 
@@ -365,7 +432,12 @@ void TMemoLines::Add(const std::string& line) {
 
 TLabel::TLabel(TForm& owner, const TControlDesc& desc)
     : TControl(desc.Name, MakePeer(CreateChild(owner, desc, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
-                                               desc.Caption))) {}
+                                               desc.Caption))) {
+  TForm::Peer& form = owner.peer();
+  TControlPlace& place = form.places.back();
+  place.fitsText = true;
+  PlaceControl(form, place, form.dpi, WindowFont(form.dpi));
+}
 
 TPanel::TPanel(TForm& owner, const TControlDesc& desc)
     : TControl(desc.Name,
@@ -396,6 +468,11 @@ TForm::TForm(const TFormDesc& desc) : peer_(std::make_unique<Peer>()) {
     RaiseCreationError();
   }
   peer_->hwnd = hwnd;
+  peer_->clientAt96 = {desc.ClientWidth, desc.ClientHeight};
+  // Laid out for the monitor the window opens on. At 96 dpi it keeps the size made above.
+  peer_->dpi = WindowDpi(hwnd);
+  SizeClientArea(hwnd, ScaleForDpi(desc.ClientWidth, peer_->dpi),
+                 ScaleForDpi(desc.ClientHeight, peer_->dpi));
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer_.get()));
   // The system menu offers only what the frame allows: Move and Close.
   HMENU menu = GetSystemMenu(hwnd, FALSE);
@@ -417,6 +494,21 @@ std::string TForm::Caption() const {
 
 void TForm::SetCaption(const std::string& caption) {
   SetWindowTextW(peer_->hwnd, Widen(caption).c_str());
+}
+
+void LayOutForm(TForm::Peer& form, UINT dpi) {
+  if (dpi == 0) {
+    return;
+  }
+  form.dpi = dpi;
+  SizeClientArea(form.hwnd, ScaleForDpi(form.clientAt96.cx, dpi),
+                 ScaleForDpi(form.clientAt96.cy, dpi));
+  HFONT font = WindowFont(dpi);
+  for (const TControlPlace& place : form.places) {
+    SendMessageW(place.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    PlaceControl(form, place, dpi, font);
+  }
+  RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::ApplyTabOrder() {

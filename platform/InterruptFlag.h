@@ -10,4 +10,18 @@ namespace plat {
 extern std::atomic<int> gSignal;
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The guarded temporary files: the name is read by signal handlers while `state` says ready.
+struct TGuardedFile {
+  static constexpr int kFree = 0, kWriting = 1, kReady = 2;
+  std::atomic<int> state{kFree};
+  char name[4096];
+};
+constexpr int kGuardedFiles = 4;
+extern TGuardedFile gGuardedFiles[kGuardedFiles];
+
+// Each system's part: makes the signals that end the program remove the guarded files first.
+void InstallTemporaryFileRemoval();
+// Async-signal-safe: removes every guarded file.
+void RemoveGuardedFiles();
+
 }  // namespace plat

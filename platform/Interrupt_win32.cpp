@@ -50,4 +50,9 @@ void InstallInterruptHandler() {
   }
 }
 
+// A console's second Ctrl-C ends the process through the system's default handler, and an
+// open temporary file cannot be deleted from here: it is removed in the ordinary way only.
+void InstallTemporaryFileRemoval() {}
+void RemoveGuardedFiles() {}
+
 }  // namespace plat

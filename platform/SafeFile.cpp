@@ -5,7 +5,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Interrupt.h"
+#include "platform/StandardOutput.h"
+
 namespace plat {
+
+TSafeFile::~TSafeFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+  }
+  RemoveTemporary();
+}
+
+bool TSafeFile::Open() {
+  file_ = OpenScratchFile(path_);
+  return file_ != nullptr || Fail();
+}
 
 bool TSafeFile::Fail() {
   if (error_.empty()) {
@@ -24,29 +39,55 @@ bool TSafeFile::Write(std::string_view data) {
   return true;
 }
 
+bool TSafeFile::CopyTo(std::FILE* scratch, std::FILE* destination) {
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0) {
+    if (destination == nullptr) {
+      WriteStandardOutput(std::string_view(buffer, got));
+    } else if (std::fwrite(buffer, 1, got, destination) != got) {
+      return Fail();
+    }
+  }
+  return std::ferror(scratch) == 0 || Fail();
+}
+
 bool TSafeFile::Commit() {
   if (file_ == nullptr || !error_.empty()) {
     return false;
   }
-  // The data must be on the disk before the name points at it, or a crash right after the
-  // rename could leave an empty report where the old one was.
-  const bool flushed = std::fflush(file_) == 0 && SyncToDisk(file_);
-  if (!flushed) {
-    Fail();
-  }
-  std::FILE* file = file_;
+  std::FILE* scratch = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0 && flushed) {
-    Fail();
+  bool ok = (std::fflush(scratch) == 0 && std::fseek(scratch, 0, SEEK_SET) == 0) || Fail();
+  if (ok && path_ == "-") {
+    ok = CopyTo(scratch, nullptr);
+  } else if (ok) {
+    // The target is opened only now, so that a FIFO's reader sees nothing of a run that fails,
+    // and a temporary file exists only for the moment of the copy.
+    bool inPlace = false;
+    std::FILE* destination = OpenDestination(inPlace);
+    ok = destination != nullptr || Fail();
+    if (ok) {
+      // The data must be on the disk before the name points at it, or a crash right after the
+      // rename could leave an empty report where the old one was.
+      ok = CopyTo(scratch, destination) && (std::fflush(destination) == 0 || Fail()) &&
+           (inPlace || SyncToDisk(destination) || Fail());
+      if (std::fclose(destination) != 0 && ok) {
+        ok = Fail();
+      }
+    }
+    ok = ok && (inPlace || RenameOver(temporary_, target_) || Fail());
+    if (ok && !inPlace) {
+      ReleaseTemporaryFile(guard_);
+      guard_ = -1;
+      temporary_.clear();
+    }
   }
-  if (!error_.empty()) {
-    return false;
+  std::fclose(scratch);
+  if (!ok) {
+    RemoveTemporary();
   }
-  if (!RenameOver(temporary_, path_)) {
-    return Fail();
-  }
-  temporary_.clear();
-  return true;
+  return ok;
 }
 
 }  // namespace plat

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 
+#include "platform/Interrupt.h"
 #include "platform/SafeFile.h"
 #include "platform/Utf16_win32.h"
 
@@ -75,6 +77,49 @@ HANDLE CreateUniqueBeside(const std::wstring& path, const wchar_t* suffix, DWORD
   return INVALID_HANDLE_VALUE;
 }
 
+// A device (NUL, CON, COM1, ...) or a name in the device namespace (\\.\pipe\x): written into
+// as it is, never replaced. Told from the name alone, since opening a pipe to look at it would
+// take one of its server's instances.
+bool WrittenInPlace(const std::wstring& path) {
+  if (path.rfind(L"\\\\.\\", 0) == 0 || path.rfind(L"//./", 0) == 0) {
+    return true;
+  }
+  const std::size_t slash = path.find_last_of(L"/\\:");
+  std::wstring name = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+  for (wchar_t& c : name) {
+    c = static_cast<wchar_t>(towupper(c));
+  }
+  for (const wchar_t* device : {L"NUL", L"CON", L"PRN", L"AUX", L"CONIN$", L"CONOUT$"}) {
+    if (name == device) {
+      return true;
+    }
+  }
+  return name.size() == 4 && (name.rfind(L"COM", 0) == 0 || name.rfind(L"LPT", 0) == 0) &&
+         name[3] >= L'1' && name[3] <= L'9';
+}
+
+// The volume and file index of an open file, which stay the same whatever name leads to it.
+std::string IdentityOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &information)) {
+    return {};
+  }
+  return std::to_string(information.dwVolumeSerialNumber) + ":" +
+         std::to_string((static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                        information.nFileIndexLow);
+}
+
+std::string IdentityOf(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::string identity = IdentityOf(file);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+  }
+  return identity;
+}
+
 std::FILE* StreamOf(HANDLE file, const char* mode) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
   if (fd == -1) {
@@ -94,6 +139,9 @@ std::FILE* StreamOf(HANDLE file, const char* mode) {
 
 std::string CheckFileDestination(const std::string& path) {
   const std::wstring wide = Widen(path);
+  if (WrittenInPlace(wide)) {
+    return {};
+  }
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -115,9 +163,33 @@ std::string CheckFileDestination(const std::string& path) {
   return {};
 }
 
+std::string FileIdentity(const std::string& path) {
+  if (path == "-") {
+    const std::string identity = IdentityOf(GetStdHandle(STD_OUTPUT_HANDLE));
+    return identity.empty() ? "-" : identity;
+  }
+  std::wstring wide = Widen(path);
+  if (WrittenInPlace(wide)) {
+    for (wchar_t& c : wide) {
+      c = static_cast<wchar_t>(towupper(c));
+    }
+    return Narrow(wide);
+  }
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return IdentityOf(wide);
+  }
+  const std::string folder = IdentityOf(Folder(wide));
+  const std::size_t slash = wide.find_last_of(L"/\\");
+  std::wstring name = wide.substr(slash == std::wstring::npos ? 0 : slash + 1);
+  for (wchar_t& c : name) {
+    c = static_cast<wchar_t>(towupper(c));  // names that differ only in case name one file
+  }
+  return folder.empty() ? std::string() : folder + "/" + Narrow(name);
+}
+
 std::FILE* OpenScratchFile(const std::string& besidePath) {
   std::wstring base;
-  if (besidePath.empty()) {
+  if (besidePath.empty() || besidePath == "-" || WrittenInPlace(Widen(besidePath))) {
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) {
@@ -138,24 +210,35 @@ std::FILE* OpenScratchFile(const std::string& besidePath) {
   return StreamOf(file, "w+b");
 }
 
-TSafeFile::~TSafeFile() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-  }
+void TSafeFile::RemoveTemporary() {
   if (!temporary_.empty()) {
     DeleteFileW(Widen(temporary_).c_str());
+    temporary_.clear();
   }
+  ReleaseTemporaryFile(guard_);
+  guard_ = -1;
 }
 
-bool TSafeFile::Open() {
+std::FILE* TSafeFile::OpenDestination(bool& inPlace) {
+  const std::wstring wide = Widen(path_);
+  inPlace = WrittenInPlace(wide);
+  if (inPlace) {
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      errno = ErrnoOf(GetLastError());
+      return nullptr;
+    }
+    return StreamOf(file, "wb");
+  }
+  target_ = path_;
   std::wstring created;
-  const HANDLE file = CreateUniqueBeside(Widen(path_), L".tmp", FILE_ATTRIBUTE_NORMAL, created);
+  const HANDLE file = CreateUniqueBeside(wide, L".tmp", FILE_ATTRIBUTE_NORMAL, created);
   if (file == INVALID_HANDLE_VALUE) {
-    return Fail();
+    return nullptr;
   }
   temporary_ = Narrow(created);
-  file_ = StreamOf(file, "wb");
-  return file_ != nullptr || Fail();
+  return StreamOf(file, "wb");
 }
 
 bool TSafeFile::SyncToDisk(std::FILE* file) {

@@ -7,7 +7,8 @@
 namespace plat {
 
 // Call once at start-up, before any file is opened. Ignores SIGPIPE, so that a reader that went
-// away shows as a write error (EPIPE) instead of killing the program with its results unsaved.
+// away shows as a write error (EPIPE) instead of killing the program with its results unsaved;
+// likewise SIGXFSZ, so that a file-size limit shows as EFBIG.
 // When the program was started with standard output closed, a later open could reuse its
 // descriptor and a file would receive our output: the descriptor is held by /dev/null, and
 // every write then fails as writing to the closed stream would (EBADF).

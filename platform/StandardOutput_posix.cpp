@@ -29,6 +29,9 @@ namespace detail {
 
 bool PrepareStandardOutputHandle() {
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) likewise shows as a write error (EFBIG), to standard output
+  // or to a report, instead of killing the program with a half-written temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
     const int holder = open("/dev/null", O_WRONLY);
     if (holder != -1 && holder != STDOUT_FILENO) {

@@ -63,5 +63,21 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64
 nice -n 10 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+# The window at larger text sizes: Wine reads the resolution when its server starts, and does
+# not stretch a window, so each size is a fresh server and the window's own layout is what
+# shows. TANDREL_TEST_DPI makes the test fail if the size did not take effect.
+for dpi in 120 144; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1
+  "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$wineserver" -k
+  "$wineserver" -w
+  "$wineserver" -p
+  "$wine" wineboot </dev/null >/dev/null 2>&1
+  (cd "$build_dir/tests" && TANDREL_TEST_DPI=$dpi "$wine" ./gui_tests.exe \
+    --gtest_filter='NativeWindowTest.TextSize*')
+done
 echo "test-windows: installs $((installed - started)) s, Wine prefix $((prefixed - installed)) s," \
   "build $((built - prefixed)) s, tests $(($(date +%s) - built)) s"

@@ -240,7 +240,8 @@ TEST(CliProcessTest, BadValuesAreRefusedWithTheWindowsMessagesAndStatusTwo) {
 }
 
 TEST(CliProcessTest, AnInterruptStopsTheWorkersAndExitsWith130WithinHalfASecond) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  // SIGHUP: the terminal went away, or a job controller hung up; it ends a run as SIGTERM does.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     Child child({"--iterations=3"});  // the program's own workload: minutes of work
     ASSERT_TRUE(child.WaitForOutput("====  =====  =======\n", std::chrono::seconds(30)));
@@ -312,19 +313,41 @@ TEST(CliProcessTest, AJsonDestinationThatCannotBeWrittenIsRefusedBeforeAnythingR
 }
 
 TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
+  // A file size limit of 1 KiB fails the write half-way, as a full disk does. SIGXFSZ, which
+  // the limit raises, must not end the program with its temporary file left, whether the
+  // shell ignores it or not.
+  for (const char* trap : {"trap '' XFSZ; ", ""}) {
+    SCOPED_TRACE(trap);
+    TempFolder folder;
+    const std::string path = folder.File("report.json");
+    WriteFile(path, "{\"previous\": true}\n");
+    const std::string command = std::string("ulimit -f 1; ulimit -c 0; ") + trap + "exec " +
+                                CLI_PATH + " -w fib -n 22 -i 3 -q --no-warnings --json " + path;
+    Child child({"-c", command}, {}, "/bin/sh");
+    EXPECT_EQ(child.Wait(), 1);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: cannot write the JSON report to '" + path +
+                               "': File too large\n");
+    EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");
+    EXPECT_EQ(folder.Entries(), 1u);  // no temporary file left behind
+  }
+}
+
+// SIGQUIT ends the program with its default action, a core dump; half-written exports must not
+// stay behind as litter beside the files they were to replace.
+TEST(CliProcessTest, AQuitSignalMidRunLeavesNoTemporaryFile) {
   TempFolder folder;
-  const std::string path = folder.File("report.json");
-  WriteFile(path, "{\"previous\": true}\n");
-  // A file size limit of 1 KiB fails the write half-way, as a full disk does; SIGXFSZ is
-  // ignored so that the write reports EFBIG instead of ending the program.
-  const std::string command = std::string("ulimit -f 1; trap '' XFSZ; exec ") + CLI_PATH +
-                              " -w fib -n 22 -i 3 -q --no-warnings --json " + path;
+  const std::string json = folder.File("r.json");
+  WriteFile(json, "{\"previous\": true}\n");
+  const std::string command = std::string("ulimit -c 0; exec ") + CLI_PATH +
+                              " -w fib -n 20 -i 1000000 --no-warnings --json " + json +
+                              " --export-csv " + folder.File("r.csv") + " --export-markdown " +
+                              folder.File("r.md");
   Child child({"-c", command}, {}, "/bin/sh");
-  EXPECT_EQ(child.Wait(), 1);
-  EXPECT_EQ(child.Err(),
-            "tandrel-bench-cli: cannot write the JSON report to '" + path + "': File too large\n");
-  EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");
-  EXPECT_EQ(folder.Entries(), 1u);  // no temporary file left behind
+  ASSERT_TRUE(child.WaitForOutput("====  =====  =======\n", std::chrono::seconds(30)));
+  child.Signal(SIGQUIT);
+  EXPECT_EQ(child.Wait(), -1);  // ended by the signal
+  EXPECT_EQ(folder.Entries(), 1u);
+  EXPECT_EQ(ReadFile(json), "{\"previous\": true}\n");
 }
 
 TEST(CliProcessTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
@@ -732,6 +755,100 @@ TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
     EXPECT_EQ(child.Out(), "");
   }
   setenv("XDG_DATA_HOME", before.c_str(), 1);
+
+// Checked before anything runs or is printed: an output that names an input would destroy it,
+// and two outputs naming one file would leave only the last.
+TEST(CliProcessTest, OutputsThatCollideAreRefusedBeforeAnythingRuns) {
+  TempFolder folder;
+  const std::string base = folder.File("base.json");
+  Child first({"-w", "fib", "-n", "1", "-q", "--no-warnings", "--json", base});
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  const std::string report = ReadFile(base);
+  const std::string link = folder.File("link.csv");
+  ASSERT_EQ(symlink(base.c_str(), link.c_str()), 0);
+  const std::string fresh = folder.File("r.json");
+  const std::string run[] = {"-w", "fib", "-n", "1"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), std::begin(run), std::end(run));
+    return more;
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {with({"--baseline", base, "--export-csv", base}),
+       "cannot write '" + base + "': the same file as --baseline '" + base + "'"},
+      {with({"--baseline", base, "--export-markdown", link}),
+       "cannot write '" + link + "': the same file as --baseline '" + base + "'"},
+      {with({"--baseline", base, "--json", folder.path + "/./base.json"}),
+       "cannot write the JSON report to '" + folder.path +
+           "/./base.json': the same file as --baseline '" + base + "'"},
+      {with({"--json", fresh, "--export-csv", fresh}),
+       "cannot write '" + fresh + "': the same file as --json '" + fresh + "'"},
+      {with({"--json", "-", "--export-markdown", "-"}),
+       "cannot write '-': the same file as --json '-'"},
+      {{"--compare", base, "--export-csv", link},
+       "cannot write '" + link + "': the same file as the report '" + base + "'"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    Child child(arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: " + message + "\n");
+    EXPECT_EQ(child.Out(), "");
+  }
+  EXPECT_EQ(ReadFile(base), report);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(folder.Entries(), 2u);
+}
+
+TEST(CliProcessTest, AFifoOrStandardOutputByNameIsWrittenIntoNotReplaced) {
+  TempFolder folder;
+  const std::string fifo = folder.File("report.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // as `cat fifo &` would be
+  ASSERT_NE(reader, -1);
+  Child child({"-w", "fib", "-n", "1", "-q", "--no-warnings", "--json", fifo});
+  std::string text;
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  int status = -2;
+  while ((status = child.WaitExit(std::chrono::milliseconds(50))) == -2) {
+    drain();
+  }
+  drain();
+  close(reader);
+  EXPECT_EQ(status, 0) << child.Err();
+  struct stat after {};
+  ASSERT_EQ(lstat(fifo.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << text;
+  EXPECT_EQ(document["iterations"].size(), 1u);
+  EXPECT_EQ(folder.Entries(), 1u);
+
+  // The system's name of standard output, a link that leads to a pipe here.
+  Child byName({"-w", "fib", "-n", "1", "-q", "--no-warnings", "--json", "/proc/self/fd/1"});
+  ASSERT_EQ(byName.Wait(), 0) << byName.Err();
+  EXPECT_EQ(nlohmann::json::parse(byName.Out(), nullptr, false)["iterations"].size(), 1u)
+      << byName.Out();
+}
+
+// "-" is standard output for every output, which then carries that output alone.
+TEST(CliProcessTest, AnExportToDashHasStandardOutputToItself) {
+  Child run({"-w", "fib", "-n", "1", "--no-warnings", "--export-csv", "-"});
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out().rfind("row,iteration,workload,argument,seconds,cpu_seconds,score", 0), 0u)
+      << run.Out();
+  EXPECT_NE(run.Out().find("\nworker,1,fib,1,"), std::string::npos) << run.Out();
+  EXPECT_EQ(run.Out().find("Test Starts"), std::string::npos) << run.Out();
+
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  Child compare({"--compare", example, "--export-markdown", "-"});
+  ASSERT_EQ(compare.Wait(), 0) << compare.Err();
+  EXPECT_EQ(compare.Out().rfind("| Report | Machine |", 0), 0u) << compare.Out();
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 }  // namespace

@@ -177,13 +177,14 @@ TEST_F(CompareModeTest, RefusesAReportThatCannotServeBeforePrintingAnything) {
                                 "(2); run the benchmark again with this version\n");
 }
 
-TEST_F(CompareModeTest, AnExportThatCannotBeWrittenIsAnError) {
+// Refused before anything is printed, as a run refuses it before it starts.
+TEST_F(CompareModeTest, AnExportThatCannotBeWrittenIsRefusedFirst) {
   TCliOptions options;
   options.compare = true;
   options.compareReports = {Report("a.json", "alpha", 100.0)};
   options.csvPath = (dir_ / "no-such-dir" / "t.csv").string();
-  EXPECT_EQ(RunCompareMode(options, false, Printer(), err_), 1);
-  EXPECT_NE(out_, "");  // the table still went out
+  EXPECT_EQ(RunCompareMode(options, false, Printer(), err_), 2);
+  EXPECT_EQ(out_, "");
   EXPECT_EQ(Contents(err_), "tandrel-bench-cli: cannot write '" + options.csvPath +
                                 "': No such file or directory\n");
 }

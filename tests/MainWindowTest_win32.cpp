@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -172,6 +173,112 @@ TEST_F(NativeWindowTest, TheFaceIsEightPointMsSansSerifAndNoCaptionIsClipped) {
     EXPECT_LE(extent.cy, client.bottom);
   }
   ReleaseDC(nullptr, dc);
+}
+
+// The window at `dpi` dots per inch: its client area and every control's place scaled from the
+// 96-dpi description (±1 pixel of rounding), the font 8 points at that resolution, and every
+// caption, measured in its control's own font, within the room the control leaves for text.
+// Prints the captions' widths against their room.
+void ExpectLaidOutFor(UINT dpi) {
+  SCOPED_TRACE(std::to_string(dpi) + " dpi");
+  const auto scaled = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
+  const auto withinOne = [](int actual, int expected) { return std::abs(actual - expected) <= 1; };
+  HWND main = plat::MainWindowHandle();
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_PRED2(withinOne, client.right, scaled(382));
+  EXPECT_PRED2(withinOne, client.bottom, scaled(310));
+
+  struct Place {
+    const char* name;
+    RECT at96;
+  };
+  const Place places[] = {
+      {"StartBtn", {48, 4, 123, 29}},    {"edCount", {288, 4, 329, 25}},
+      {"chkboxSort", {56, 41, 169, 58}}, {"chkboxFib", {184, 41, 281, 58}},
+      {"edN", {288, 39, 321, 60}},       {"memoResults", {0, 72, 382, 310}},
+      {"Label1", {232, 9, 275, 22}},     {"Panel1", {48, 33, 329, 66}},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    RECT place;
+    GetWindowRect(ControlHandle(p.name), &place);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_PRED2(withinOne, place.left, scaled(p.at96.left));
+    EXPECT_PRED2(withinOne, place.top, scaled(p.at96.top));
+    if (std::string(p.name) == "Label1") {
+      // A label grows to hold its text where the face's bitmap sizes outgrow the scale.
+      EXPECT_GE(place.right, scaled(p.at96.right) - 1);
+      EXPECT_GE(place.bottom, scaled(p.at96.bottom) - 1);
+    } else {
+      EXPECT_PRED2(withinOne, place.right, scaled(p.at96.right));
+      EXPECT_PRED2(withinOne, place.bottom, scaled(p.at96.bottom));
+    }
+  }
+
+  // A push button keeps its frame and focus margin, a check box its box and the gap after it,
+  // both measured in pixels of the system's resolution and scaled.
+  HDC dc = GetDC(nullptr);
+  const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+  const int checkRoom = MulDiv(GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) + 1,
+                               static_cast<int>(dpi), systemDpi);
+  const std::pair<const char*, int> captions[] = {
+      {"StartBtn", scaled(6)}, {"chkboxSort", checkRoom}, {"chkboxFib", checkRoom}, {"Label1", 0}};
+  std::string widths;
+  for (const auto& [name, reserved] : captions) {
+    SCOPED_TRACE(name);
+    HWND hwnd = ControlHandle(name);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, MulDiv(8, static_cast<int>(dpi), 72));
+    std::wstring text = plat::Widen(WindowText(hwnd));
+    std::erase(text, L'&');
+    SIZE extent;
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    RECT box;
+    GetClientRect(hwnd, &box);
+    EXPECT_LE(extent.cx, box.right - reserved) << plat::Narrow(text);
+    EXPECT_LE(extent.cy, box.bottom);
+    widths += " " + std::string(name) + " " + std::to_string(extent.cx) + "/" +
+              std::to_string(box.right - reserved);
+  }
+  ReleaseDC(nullptr, dc);
+  std::printf("captions at %u dpi (text/room px):%s\n", dpi, widths.c_str());
+}
+
+// Laid out for the screen's text size when it opens. scripts/test-windows.sh runs this again
+// with the text size at 120 and 144 dpi and names it in TANDREL_TEST_DPI, so that a text size
+// that did not take effect fails rather than passing at 96.
+TEST_F(NativeWindowTest, TextSizeLayoutScalesEveryPlaceAndTheFont) {
+  const UINT dpi = plat::WindowDpi(plat::MainWindowHandle());
+  if (const char* expected = std::getenv("TANDREL_TEST_DPI")) {
+    ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected)));
+  }
+  ExpectLaidOutFor(dpi);
+}
+
+// Moved to a monitor of another resolution: the window is laid out again for it, and comes back
+// to exactly its first layout when moved back.
+TEST_F(NativeWindowTest, TextSizeChangeOfMonitorLaysTheWindowOutAgain) {
+  HWND main = plat::MainWindowHandle();
+  const UINT first = plat::WindowDpi(main);
+  RECT before;
+  GetWindowRect(main, &before);
+  for (const UINT dpi : {144u, 120u, first}) {
+    // The frame the system proposes keeps the window's corner; its size is the layout's to get
+    // right.
+    RECT proposed{before.left, before.top, before.left + 10, before.top + 10};
+    SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&proposed));
+    ExpectLaidOutFor(dpi);
+  }
+  RECT after;
+  GetWindowRect(main, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
 TEST_F(NativeWindowTest, TabAndShiftTabVisitTheControlsInTabOrder) {
