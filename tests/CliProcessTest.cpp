@@ -322,7 +322,8 @@ TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
     const std::string path = folder.File("report.json");
     WriteFile(path, "{\"previous\": true}\n");
     const std::string command = std::string("ulimit -f 1; ulimit -c 0; ") + trap + "exec " +
-                                CLI_PATH + " -w fib -n 22 -i 3 -q --no-warnings --json " + path;
+                                CLI_PATH +
+                                " -w fib -n 22 -i 3 -q --no-warnings --no-history --json " + path;
     Child child({"-c", command}, {}, "/bin/sh");
     EXPECT_EQ(child.Wait(), 1);
     EXPECT_EQ(child.Err(), "tandrel-bench-cli: cannot write the JSON report to '" + path +
@@ -707,6 +708,7 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
   ASSERT_EQ(baseline.Wait(), 0) << baseline.Err();
   EXPECT_FALSE(raw(baseline.Out())) << baseline.Out();
   EXPECT_NE(baseline.Out().find(R"((=evil\x1b[2J)"), std::string::npos) << baseline.Out();
+}
 
 TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
   TempFolder folder;
@@ -755,6 +757,7 @@ TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
     EXPECT_EQ(child.Out(), "");
   }
   setenv("XDG_DATA_HOME", before.c_str(), 1);
+}
 
 // Checked before anything runs or is printed: an output that names an input would destroy it,
 // and two outputs naming one file would leave only the last.
