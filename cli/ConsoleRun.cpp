@@ -13,6 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/HostFacts.h"
 #include "platform/Interrupt.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
@@ -23,8 +24,6 @@
 using namespace plat;
 
 namespace {
-
-constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
 std::string WorkloadName(TWorkload workload, std::int32_t argument) {
   return Format(workload == TWorkload::wlPi ? "Pi(%d)" : "Fib(%d)", {argument});
@@ -126,7 +125,7 @@ void TConsoleRun::Out(const std::string& line) {
 
 bool TConsoleRun::Start() {
   Application->Initialize();
-  Application->Title = "MIRELT Tandrel Threads Benchmark";
+  Application->Title = kProgramTitle;
   SetConsoleLinesSink([this](const std::string& line) { Out(line); });
   SetConsoleReportSink([this](const std::string& text) {
     if (started_) {
@@ -367,7 +366,7 @@ bool TConsoleRun::Tick() {
     warmingUp_ = false;  // the interruption is shown also in the warm-up
     Out("Test interrupted.");
     Application->MainFormClosed();
-    TThread::TerminateAll(kWorkerStopLimit);
+    TThread::TerminateAll(TThread::kStopLimit);
     Out("**** Test Ends ****");
     Out("");
     record_.interrupted = true;

@@ -7,12 +7,13 @@
 
 #include "app/Scoring.h"
 #include "cli/Summary.h"
+#include "platform/ProgramFacts.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr char kProgramName[] = "Tandrel Threads Benchmark";
+constexpr const char* kProgramName = kProductName;
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
   throw EReportRefused("'" + path + "': " + reason);
