@@ -1,5 +1,7 @@
 #include "platform/TimeServices_win32.h"
 
+#include <windows.h>
+
 #include <string>
 
 #include "platform/SystemError.h"
@@ -8,11 +10,17 @@
 
 namespace plat {
 
-namespace detail {
-BOOL(WINAPI* QueryCounter)(LARGE_INTEGER* count) = ::QueryPerformanceCounter;
-}  // namespace detail
-
 namespace {
+
+bool ReadSystemCounter(std::int64_t& count, int& error) {
+  LARGE_INTEGER value;
+  if (::QueryPerformanceCounter(&value) == 0) {
+    error = static_cast<int>(GetLastError());
+    return false;
+  }
+  count = value.QuadPart;
+  return true;
+}
 
 // The program's file name without its folder and ".exe", as the POSIX backend names it.
 std::string ProgramName() {
@@ -28,6 +36,10 @@ std::string ProgramName() {
 
 }  // namespace
 
+namespace detail {
+bool (*ReadCounter)(std::int64_t& count, int& error) = ReadSystemCounter;
+}  // namespace detail
+
 bool QueryPerformanceFrequency(std::int64_t& frequency) {
   LARGE_INTEGER value;
   const bool ok = ::QueryPerformanceFrequency(&value) != 0;
@@ -36,14 +48,12 @@ bool QueryPerformanceFrequency(std::int64_t& frequency) {
 }
 
 bool QueryPerformanceCounter(std::int64_t& count) {
-  LARGE_INTEGER value;
-  if (detail::QueryCounter(&value) == 0) {
-    const int error = static_cast<int>(GetLastError());
+  int error = 0;
+  if (!detail::ReadCounter(count, error)) {
     detail::DiagnoseClockFailure(ProgramName(), "QueryPerformanceCounter", SystemErrorText(error));
     count = 0;  // never a stale or uninitialised reading
     return false;
   }
-  count = value.QuadPart;
   return true;
 }
 

@@ -148,6 +148,8 @@ struct LastFinisher {
   char lastKind;
   const char* totalLine;
   const char* name;
+
+  friend void PrintTo(const LastFinisher& c, std::ostream* out) { *out << c.name; }
 };
 
 class SeveralIterationsTest : public BenchmarkRunTest,
@@ -191,6 +193,8 @@ struct UnscoredN {
   std::int32_t runs;
   const char* line;
   const char* name;
+
+  friend void PrintTo(const UnscoredN& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnscoredFibonacciTest : public BenchmarkRunTest,

@@ -315,22 +315,22 @@ TEST(TimeServicesTest, AFailedClockReadGivesZeroAndSaysSoOnce) {
 }
 #else
 // A counter call that fails, after writing rubbish where the reading goes.
-BOOL WINAPI FailingCounter(LARGE_INTEGER* count) {
-  count->QuadPart = 12345;
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
+bool FailingCounter(std::int64_t& count, int& error) {
+  count = 12345;
+  error = 87;  // ERROR_INVALID_PARAMETER
+  return false;
 }
 
 // The counter used to fail silently here, and a run then took 0 for a measured time.
 TEST(TimeServicesTest, AFailedCounterReadGivesZeroAndSaysSoOnce) {
-  const auto realCounter = plat::detail::QueryCounter;
-  plat::detail::QueryCounter = FailingCounter;
+  const auto realCounter = plat::detail::ReadCounter;
+  plat::detail::ReadCounter = FailingCounter;
   testing::internal::CaptureStderr();
   std::int64_t count = 42;
   const bool read = plat::QueryPerformanceCounter(count);
   const bool readAgain = plat::QueryPerformanceCounter(count);
   const std::string said = testing::internal::GetCapturedStderr();
-  plat::detail::QueryCounter = realCounter;
+  plat::detail::ReadCounter = realCounter;
 
   EXPECT_FALSE(read);
   EXPECT_FALSE(readAgain);
