@@ -16,6 +16,7 @@
 #include "platform/HostFacts.h"
 #include "platform/Interrupt.h"
 #include "platform/ProcessorClock.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
@@ -27,8 +28,6 @@
 using namespace plat;
 
 namespace {
-
-constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
 std::string WorkloadName(TWorkload workload, std::int32_t argument) {
   return Format(workload == TWorkload::wlPi ? "Pi(%d)" : "Fib(%d)", {argument});
@@ -133,7 +132,7 @@ void TConsoleRun::Out(const std::string& line) {
 
 bool TConsoleRun::Start() {
   Application->Initialize();
-  Application->Title = "MIRELT Tandrel Threads Benchmark";
+  Application->Title = kProgramTitle;
   SetConsoleLinesSink([this](const std::string& line) { Out(line); });
   SetConsoleReportSink([this](const std::string& text) {
     if (started_) {
@@ -392,7 +391,7 @@ bool TConsoleRun::Tick() {
     warmingUp_ = false;  // the interruption is shown also in the warm-up
     Out("Test interrupted.");
     Application->MainFormClosed();
-    TThread::TerminateAll(kWorkerStopLimit);
+    TThread::TerminateAll(TThread::kStopLimit);
     Out("**** Test Ends ****");
     Out("");
     record_.interrupted = true;

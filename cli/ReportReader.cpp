@@ -8,12 +8,13 @@
 #include "cli/Summary.h"
 #include "platform/InputFile.h"
 #include "workloads/FibLimits.h"
+#include "platform/ProgramFacts.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr char kProgramName[] = "Tandrel Threads Benchmark";
+constexpr const char* kProgramName = kProductName;
 
 // More than any report holds (a million iterations make about 120 MB), so that `/dev/zero`
 // behind a pipe or a runaway file cannot take all the memory.
