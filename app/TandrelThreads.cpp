@@ -2,10 +2,11 @@
 #include "app/ThSort.h"
 #include "cli/HistorySaving.h"
 #include "platform/Forms.h"
+#include "platform/ProgramFacts.h"
 
 int main() {
   plat::Application->Initialize();
-  plat::Application->Title = "MIRELT Tandrel Threads Benchmark";
+  plat::Application->Title = kProgramTitle;
   plat::Application->CreateForm(frmThreads);
   // Each complete test is kept, as the console runner keeps its runs; the lines do not change.
   const THistoryRecorder history(*frmThreads, THistory::OfUser());

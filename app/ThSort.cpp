@@ -3,7 +3,7 @@
 
 #include "app/Scoring.h"
 #include "app/TestSettings.h"
-#include "app/Version.h"
+#include "platform/ProgramFacts.h"
 #include "workloads/SortThds.h"
 
 using namespace plat;

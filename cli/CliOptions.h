@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr char kCliProgramName[] = "tandrel-bench-cli";
+#include "platform/ProgramFacts.h"  // kCliProgramName
 
 // The exit status of a run that --fail-if-slower judged too slow against its baseline.
 inline constexpr int kExitSlowerThanBaseline = 3;
@@ -40,6 +40,8 @@ struct TCliOptions {
   std::vector<std::string> compareReports;
   bool showHelp = false;
   bool showVersion = false;
+
+  bool operator==(const TCliOptions&) const = default;
 };
 
 struct TCliParseResult {

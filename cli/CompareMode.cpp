@@ -6,6 +6,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/ReportComparison.h"
 #include "cli/ReportReader.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
@@ -50,7 +51,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
                       (reports[i].hostName.empty() ? "-" : reports[i].hostName));
     }
     html = RenderHtmlReport(HtmlPageForReports(
-        "Tandrel Threads Benchmark: " + std::to_string(reports.size()) + " reports compared",
+        std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",
         reports, names, table));
   }
   int status = 0;

@@ -18,6 +18,7 @@
 #include "platform/HostFacts.h"
 #include "platform/Interrupt.h"
 #include "platform/ProcessorClock.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
@@ -29,8 +30,6 @@
 using namespace plat;
 
 namespace {
-
-constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
 std::string WorkloadName(TWorkload workload, std::int32_t argument) {
   return Format(workload == TWorkload::wlPi ? "Pi(%d)" : "Fib(%d)", {argument});
@@ -139,7 +138,7 @@ void TConsoleRun::Out(const std::string& line) {
 
 bool TConsoleRun::Start() {
   Application->Initialize();
-  Application->Title = "MIRELT Tandrel Threads Benchmark";
+  Application->Title = kProgramTitle;
   SetConsoleLinesSink([this](const std::string& line) { Out(line); });
   SetConsoleReportSink([this](const std::string& text) {
     if (started_) {
@@ -398,7 +397,7 @@ bool TConsoleRun::Tick() {
     warmingUp_ = false;  // the interruption is shown also in the warm-up
     Out("Test interrupted.");
     Application->MainFormClosed();
-    TThread::TerminateAll(kWorkerStopLimit);
+    TThread::TerminateAll(TThread::kStopLimit);
     Out("**** Test Ends ****");
     Out("");
     record_.interrupted = true;

@@ -2,6 +2,7 @@
 
 #include "cli/HtmlReport.h"
 #include "cli/ReportComparison.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 
@@ -51,7 +52,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
                     (row.report.hostName.empty() ? "-" : row.report.hostName));
     reports.push_back(std::move(row.report));
   }
-  THtmlPage page = HtmlPageForReports("Tandrel Threads Benchmark: saved runs", reports, names,
+  THtmlPage page = HtmlPageForReports(std::string(kProductName) + ": saved runs", reports, names,
                                       CompareReports(reports, true));
   page.subtitle = std::to_string(reports.size()) + " runs saved in " + history.Folder();
   const std::string html = RenderHtmlReport(page);

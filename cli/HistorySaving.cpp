@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
 
@@ -67,7 +68,7 @@ void THistoryRecorder::Ended(const TTestEnd& end) {
   std::string error;
   if (!SaveToHistory(history_, options, record_, *log, &form_, lastSaved_, error)) {
     std::fprintf(errors_, "%s: the test was not saved to the history in '%s': %s\n",
-                 "tandrel-threads", history_.Folder().c_str(), error.c_str());
+                 kWindowProgramName, history_.Folder().c_str(), error.c_str());
     std::fflush(errors_);
   }
 }

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scoring.h"
-#include "app/Version.h"
 #include "cli/ReportReader.h"
 #include "cli/Summary.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
@@ -190,7 +190,7 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   system["sanitizer"] = fleet.sanitizer.empty() ? Json() : Json(fleet.sanitizer);
   system["scaling_governor"] = fleet.governor ? Json(*fleet.governor) : Json();
   const Json head = {
-      {"program", "Tandrel Threads Benchmark"},
+      {"program", kProductName},
       {"version", kProgramVersion},
       {"report_format", kReportFormatVersion},
       {"timestamp", fleet.timestamp},

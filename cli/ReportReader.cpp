@@ -7,13 +7,14 @@
 #include "app/Scoring.h"
 #include "cli/Summary.h"
 #include "platform/InputFile.h"
+#include "platform/ProgramFacts.h"
 #include "workloads/FibLimits.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr char kProgramName[] = "Tandrel Threads Benchmark";
+constexpr const char* kProgramName = kProductName;
 
 // More than any report holds (a million iterations make about 120 MB), so that `/dev/zero`
 // behind a pipe or a runaway file cannot take all the memory.

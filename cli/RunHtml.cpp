@@ -5,6 +5,7 @@
 
 #include "cli/ReportReader.h"
 #include "cli/ResultExport.h"
+#include "platform/ProgramFacts.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
 namespace {
@@ -43,7 +44,7 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   const TRunRecord& record = input.record;
   const TFleetFacts& fleet = record.fleet;
   THtmlPage page;
-  page.title = "Tandrel Threads Benchmark";
+  page.title = kProductName;
   page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
                   ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
                   (input.options.iterations == 1 ? " iteration" : " iterations");

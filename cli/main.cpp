@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Version.h"
 #include "cli/CliOptions.h"
 #include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/ApplicationBackend.h"
 #include "platform/Console.h"
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
-#include "platform/SysUtils.h"
-#include "platform/Thread.h"
 
 namespace plat {
 
@@ -49,38 +48,31 @@ void WriteReport(const std::string& text) {
 
 TApplication* Application = &theApplication;
 
-void TApplication::Initialize() {
-  RefreshFormatSettings();
-  // A completion handler's error is reported like any other handler's.
-  SetMainThreadDispatch(
-      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
-  SetWakeMainThread([] {
-    Wakeup& wakeup = TheWakeup();
-    {
-      std::lock_guard lock(wakeup.mutex);
-      wakeup.pending = true;
-    }
-    wakeup.woken.notify_one();
-  });
+void backend::StartWindowSystem() {}
+
+void backend::WakeMainThread() {
+  Wakeup& wakeup = TheWakeup();
+  {
+    std::lock_guard lock(wakeup.mutex);
+    wakeup.pending = true;
+  }
+  wakeup.woken.notify_one();
 }
 
-void TApplication::ShowMainForm() {}
-
-int TApplication::Run() {
+int backend::RunMessageLoop() {
   RunConsoleLoop(std::chrono::milliseconds(100), [] { return !mainFormClosed; });
-  TThread::TerminateAll(std::chrono::milliseconds(400));
   return 0;
 }
 
-void TApplication::MainFormClosed() {
+void backend::EndMessageLoop() {
   mainFormClosed = true;
-  CloseMainThreadQueue();
-  TThread::TerminateAll(std::chrono::milliseconds(0));
 }
 
-void TApplication::HandleException(const std::exception& error) {
-  WriteReport(ErrorReportText(ErrorMessage(error)));
+void backend::ShowErrorReport(const std::string& text) {
+  WriteReport(text);
 }
+
+void TApplication::ShowMainForm() {}
 
 void ShowMessage(const std::string& text) {
   WriteReport(text);

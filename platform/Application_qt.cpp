@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "platform/AppIcon_qt.h"
+#include "platform/ApplicationBackend.h"
 #include "platform/Forms.h"
 #include "platform/FormsPeers_qt.h"
 #include "platform/MainThread.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SysUtils.h"
-#include "platform/Thread.h"
 
 namespace plat {
 
@@ -28,8 +29,6 @@ namespace {
 // the event loop; a static application object would then delete the window in a static
 // destructor, after Qt's thread data is gone, and crash. The window is destroyed in Run instead.
 TApplication& theApplication = *new TApplication;
-
-constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -106,8 +105,8 @@ class LocaleWatcher : public QObject {
 
 // The program takes no command line, so the toolkit sees none either.
 int qtArgc = 1;
-char qtProgramName[] = "tandrel-threads";
-char* qtArgv[] = {qtProgramName, nullptr};
+std::string qtProgramName = kWindowProgramName;  // Qt takes the arguments as char*
+char* qtArgv[] = {qtProgramName.data(), nullptr};
 
 // What Qt says while it connects to the display. It explains a failure in several lines and
 // then aborts with a core dump; the user gets one line saying why, and a failure status.
@@ -125,7 +124,7 @@ struct StartupMessages {
       if (reason.empty()) {
         reason = message.substr(0, message.find('\n'));
       }
-      std::fprintf(stderr, "tandrel-threads: cannot open the window: %s\n", reason.c_str());
+      std::fprintf(stderr, "%s: cannot open the window: %s\n", kWindowProgramName, reason.c_str());
       std::fflush(stderr);
       // Returning would abort; the half-built application must not run exit handlers either.
       std::_Exit(EXIT_FAILURE);
@@ -152,11 +151,11 @@ QWidget* MainWindowWidget() {
 
 TApplication* Application = &theApplication;
 
-void TApplication::Initialize() {
+void backend::StartWindowSystem() {
   if (qApp == nullptr) {
     if (!HasDisplay()) {
-      std::fputs("tandrel-threads: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
-                 stderr);
+      std::fprintf(stderr, "%s: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
+                   kWindowProgramName);
       std::exit(EXIT_FAILURE);
     }
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages::Collect);
@@ -175,24 +174,28 @@ void TApplication::Initialize() {
   // Owned by the application object, for the same reason as the window: no static QObject.
   static LocaleWatcher* localeWatcher = new LocaleWatcher(qApp);
   qApp->installEventFilter(localeWatcher);
-  RefreshFormatSettings();
   // Only the main window's closing ends the program, not the last of its message boxes.
   QApplication::setQuitOnLastWindowClosed(false);
-  // A completion handler's error is reported like any other handler's.
-  SetMainThreadDispatch(
-      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
-  // Workers queue their completions; the main thread's event loop runs them.
-  SetWakeMainThread([] {
-    QMetaObject::invokeMethod(
-        qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection);
-  });
 }
 
-void TApplication::MainFormClosed() {
-  // From here on no completion runs, and every worker is asked to stop.
-  CloseMainThreadQueue();
-  TThread::TerminateAll(std::chrono::milliseconds(0));
+void backend::WakeMainThread() {
+  QMetaObject::invokeMethod(
+      qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+int backend::RunMessageLoop() {
+  return QApplication::exec();
+}
+
+void backend::EndMessageLoop() {
   QCoreApplication::quit();
+}
+
+void backend::ShowErrorReport(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, ToQt(Application->Title), ToQt(text), QMessageBox::Ok,
+                  MainWindowWidget());
+  box.setObjectName(QStringLiteral("ErrorReport"));
+  box.exec();
 }
 
 void TApplication::ShowMainForm() {
@@ -210,23 +213,6 @@ void TApplication::ShowMainForm() {
   window->show();
   window->raise();
   window->activateWindow();
-}
-
-int TApplication::Run() {
-  ShowMainForm();
-  const int status = QApplication::exec();
-  // Stopped workers end within a pass of their work; the program does not wait longer.
-  TThread::TerminateAll(kWorkerStopLimit);
-  // The window goes while Qt is still whole; the workers never touch it.
-  DestroyMainForm();
-  return status;
-}
-
-void TApplication::HandleException(const std::exception& error) {
-  QMessageBox box(QMessageBox::Critical, ToQt(Title), ToQt(ErrorReportText(ErrorMessage(error))),
-                  QMessageBox::Ok, MainWindowWidget());
-  box.setObjectName(QStringLiteral("ErrorReport"));
-  box.exec();
 }
 
 void ShowMessage(const std::string& text) {

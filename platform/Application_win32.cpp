@@ -5,18 +5,17 @@
 // loop delivers it too, so a completion never waits for a box to close.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "platform/ApplicationBackend.h"
 #include "platform/Forms.h"
 #include "platform/FormsPeers_win32.h"
 #include "platform/MainThread.h"
 #include "platform/MessageLoop_win32.h"
-#include "platform/SysUtils.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SystemError.h"
-#include "platform/Thread.h"
 #include "platform/Utf16_win32.h"
 
 namespace plat {
@@ -25,7 +24,6 @@ namespace {
 
 TApplication theApplication;
 
-constexpr std::chrono::milliseconds kWorkerStopLimit(400);
 constexpr UINT kRunQueuedCalls = WM_APP + 1;
 
 HWND wakeWindow = nullptr;
@@ -40,7 +38,7 @@ LRESULT CALLBACK WakeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 [[noreturn]] void NoWindowSystem() {
-  std::fprintf(stderr, "tandrel-threads: cannot open a window: %s\n",
+  std::fprintf(stderr, "%s: cannot open a window: %s\n", kWindowProgramName,
                SystemErrorText(static_cast<int>(GetLastError())).c_str());
   std::exit(EXIT_FAILURE);
 }
@@ -105,20 +103,17 @@ UINT WindowDpi(HWND hwnd) {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-void TApplication::Initialize() {
+void backend::StartWindowSystem() {
   if (wakeWindow == nullptr) {
     CreateWakeWindow();
   }
-  RefreshFormatSettings();
-  SetMainThreadDispatch(
-      [](const TNotifyEvent& handler, TObject* sender) { Application->Dispatch(handler, sender); });
-  SetWakeMainThread([] { PostMessageW(wakeWindow, kRunQueuedCalls, 0, 0); });
 }
 
-void TApplication::MainFormClosed() {
-  // From here on no completion runs, and every worker is asked to stop.
-  CloseMainThreadQueue();
-  TThread::TerminateAll(std::chrono::milliseconds(0));
+void backend::WakeMainThread() {
+  PostMessageW(wakeWindow, kRunQueuedCalls, 0, 0);
+}
+
+void backend::EndMessageLoop() {
   PostQuitMessage(0);
 }
 
@@ -141,20 +136,17 @@ void TApplication::ShowMainForm() {
   UpdateWindow(window);
 }
 
-int TApplication::Run() {
-  ShowMainForm();
+int backend::RunMessageLoop() {
   MSG msg{};
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     DispatchWindowMessage(msg);
   }
-  // Stopped workers end within a pass of their work; the program does not wait longer.
-  TThread::TerminateAll(kWorkerStopLimit);
   return got == 0 ? static_cast<int>(msg.wParam) : EXIT_FAILURE;
 }
 
-void TApplication::HandleException(const std::exception& error) {
-  ShowBox(ErrorReportText(error.what()), MB_ICONERROR);
+void backend::ShowErrorReport(const std::string& text) {
+  ShowBox(text, MB_ICONERROR);
 }
 
 void ShowMessage(const std::string& text) {

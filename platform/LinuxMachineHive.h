@@ -9,10 +9,6 @@
 
 namespace plat {
 
-inline constexpr const char* kCentralProcessorKey =
-    "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
-inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-
 // What the machine says about itself. A file that could not be read is empty or absent.
 struct TLinuxMachineFacts {
   std::string CpuInfo;        // /proc/cpuinfo

@@ -119,7 +119,10 @@ void DispatchOnMainThread(const TNotifyEvent& handler, TObject* sender) {
   try {
     handler(sender);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", ErrorReportText(error.what()).c_str());
+    // Written by length, as the console's reports are: a NUL byte quoted in the message must
+    // not end it early.
+    const std::string text = ErrorReportText(ErrorMessage(error)) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
   } catch (...) {
     std::fprintf(stderr, "%s\n", ErrorReportText("Unknown error").c_str());
   }

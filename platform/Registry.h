@@ -35,6 +35,12 @@ enum class TRootKey : std::uint32_t {
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 
+// The two keys under HKEY_LOCAL_MACHINE that the start-up report reads, and that the Linux
+// machine hive builds: the first processor, and the operating system.
+inline constexpr const char* kCentralProcessorKey =
+    "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
 // Value types, with the Windows type codes.
 enum class TRegType : std::uint32_t {
   None = 0,

@@ -42,6 +42,9 @@ class TThread : public TObject {
   // At shutdown: asks every running thread to stop and waits up to `limit` for all of them
   // to end. True when none is left.
   static bool TerminateAll(std::chrono::milliseconds limit);
+  // How long a program waits at its end for the workers it has asked to stop. A stopped worker
+  // ends within a pass of its work; one that does not is not waited for longer.
+  static constexpr std::chrono::milliseconds kStopLimit{400};
 
  protected:
   TThread() = default;

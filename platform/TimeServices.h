@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -21,5 +22,13 @@ std::uint32_t GetTickCount();
 
 // Suspends the calling thread for about `milliseconds`; zero or below returns at once.
 void Sleep(std::int32_t milliseconds);
+
+namespace detail {
+
+// Where each system's backend reports a failed clock read: once, on standard error, as
+// "`program`: `call` failed: `reason`; ...".
+void DiagnoseClockFailure(const std::string& program, const char* call, const std::string& reason);
+
+}  // namespace detail
 
 }  // namespace plat

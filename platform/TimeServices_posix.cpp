@@ -1,8 +1,6 @@
 #include "platform/TimeServices_posix.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -18,22 +16,12 @@ namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
-// Every failed clock call ends here. A reading that failed is never passed on as a time: the
-// caller gets 0, and standard error says once which call failed and why, so that a wrong time
-// is not taken for a measured one. Once is enough: a broken clock fails every read after.
-void DiagnoseClockFailure(const char* call, int error) {
-  static std::atomic<bool> reported{false};
-  if (!reported.exchange(true)) {
-    std::fprintf(stderr, "%s: %s failed: %s; times measured from now on are not valid\n",
-                 program_invocation_short_name, call, std::strerror(error));
-  }
-}
-
 bool ReadMonotonic(timespec& now) {
   if (detail::ClockGetTime(CLOCK_MONOTONIC, &now) == 0) {
     return true;
   }
-  DiagnoseClockFailure("clock_gettime(CLOCK_MONOTONIC)", errno);
+  detail::DiagnoseClockFailure(program_invocation_short_name, "clock_gettime(CLOCK_MONOTONIC)",
+                               std::strerror(errno));
   now = timespec{};
   return false;
 }

@@ -48,7 +48,8 @@ trap remove EXIT
 
 [ "$(command -v tandrel-bench-cli)" = /usr/bin/tandrel-bench-cli ] ||
   fail "tandrel-bench-cli is not on the PATH from /usr/bin"
-# The package's version comes from the build, the program's from its source: they must agree.
+# The package and the program both take their version from project(); this catches a program
+# that stops reporting it, or a package built from another tree than the program.
 /usr/bin/tandrel-bench-cli --version | grep -qx "tandrel-bench-cli v$version" ||
   fail "--version says '$(/usr/bin/tandrel-bench-cli --version)', the package $version"
 output=$(/usr/bin/tandrel-bench-cli -w fib -n 20)

@@ -17,7 +17,7 @@ TCPU_Info::TCPU_Info() {
 void TCPU_Info::ReadInfo() {
   TRegistry registry;
   registry.RootKey = HKEY_LOCAL_MACHINE;
-  registry.OpenKeyReadOnly("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0");
+  registry.OpenKeyReadOnly(plat::kCentralProcessorKey);
   CPUName = registry.ReadString("ProcessorNameString");
   VendorID = registry.ReadString("VendorIdentifier");
   CoreID = registry.ReadString("Identifier");
@@ -32,7 +32,7 @@ TOS_Info::TOS_Info() {
 void TOS_Info::ReadInfo() {
   TRegistry registry;
   registry.RootKey = HKEY_LOCAL_MACHINE;
-  registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+  registry.OpenKeyReadOnly(plat::kCurrentVersionKey);
   OSName = registry.ReadString("ProductName");
   Version = registry.ReadString("CurrentVersion");
   Build = registry.ReadString("CurrentBuildNumber");

@@ -61,8 +61,6 @@ class BenchmarkRunTest : public ::testing::Test {
     frmThreads->workerLauncher = &launcher;
   }
 
-  void TearDown() override { plat::ReopenMainThreadQueue(); }
-
   void SetText(const char* edit, const std::string& text) { window->SetText(edit, text); }
   void Tick(const char* box, bool ticked) { window->SetChecked(box, ticked); }
   void Press() { window->Click("StartBtn"); }
@@ -85,27 +83,32 @@ class BenchmarkRunTest : public ::testing::Test {
 
   ScriptedLauncher launcher;
   std::unique_ptr<gui_test::TWindowDriver> window = gui_test::MakeWindowDriver();
+  // Last, so that it is the first to go: the queue is open again before the window goes.
+  fake_time::TFreshFakes fakes;
 };
 
 // The scripts the console runner's tests play too: the same lines in both programs.
-TEST_F(BenchmarkRunTest, ScriptedRunsWriteTheirLines) {
-  for (const test_support::TRunScenario& scenario : test_support::RunScenarios()) {
-    SCOPED_TRACE(scenario.name);
-    SetUp();
-    launcher = ScriptedLauncher();
-    SetText("edCount", std::to_string(scenario.iterations));
-    SetText("edN", scenario.fibN);
-    Tick("chkboxSort", scenario.pi);
-    Tick("chkboxFib", scenario.fib);
-    Press();
-    for (const test_support::TScriptStep& step : scenario.steps) {
-      AdvanceSeconds(step.advanceSeconds);
-      launcher.Finish(step.finish);
-    }
-    EXPECT_EQ(TestLines(), scenario.lines);
-    EXPECT_TRUE(RunEnabled());
+class ScriptedRunTest : public BenchmarkRunTest,
+                        public ::testing::WithParamInterface<test_support::TRunScenario> {};
+
+TEST_P(ScriptedRunTest, WritesItsLines) {
+  const test_support::TRunScenario& scenario = GetParam();
+  SetText("edCount", std::to_string(scenario.iterations));
+  SetText("edN", scenario.fibN);
+  Tick("chkboxSort", scenario.pi);
+  Tick("chkboxFib", scenario.fib);
+  Press();
+  for (const test_support::TScriptStep& step : scenario.steps) {
+    AdvanceSeconds(step.advanceSeconds);
+    launcher.Finish(step.finish);
   }
+  EXPECT_EQ(TestLines(), scenario.lines);
+  EXPECT_TRUE(RunEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptedRunTest,
+                         ::testing::ValuesIn(test_support::RunScenarios()),
+                         test_support::ScenarioCaseName());
 
 TEST_F(BenchmarkRunTest, PiAloneIsScoredAgainstItsSoloReference) {
   Tick("chkboxFib", false);
@@ -140,63 +143,100 @@ TEST_F(BenchmarkRunTest, BothWorkersOneIterationWriteCompletionOrderAndTheCombin
   EXPECT_TRUE(RunEnabled());
 }
 
-TEST_F(BenchmarkRunTest, SeveralIterationsEndWithTheMeanAndTheFinishingHandlersTotalLine) {
-  const std::pair<char, const char*> cases[] = {{'P', "Total test time: 230.66 s"},
-                                                {'F', "Total test time: 230.66"}};
-  for (const auto& [lastKind, totalLine] : cases) {
-    SCOPED_TRACE(totalLine);
-    SetUp();
-    SetText("edCount", "2");
-    Press();
-    const char firstKind = lastKind == 'P' ? 'F' : 'P';
-    for (int iteration = 0; iteration < 2; ++iteration) {
-      AdvanceSeconds(115.33);
-      launcher.Finish(firstKind);
-      launcher.Finish(lastKind);
-    }
-    const Lines iterationLines =
-        lastKind == 'P' ? Lines{"Fib(46), 968.70, 115.33", "Pi(15000), 1,000.00, 115.33"}
-                        : Lines{"Pi(15000), 1,000.00, 115.33", "Fib(46), 968.70, 115.33"};
-    Lines expected = Concat(Concat(kStartLines, iterationLines), iterationLines);
-    expected =
-        Concat(expected, {"2xThreads, 1,000.00, 115.33", totalLine, "**** Test Ends ****", ""});
-    EXPECT_EQ(TestLines(), expected);
-    EXPECT_EQ(launcher.launched.size(), 4u);
-    EXPECT_TRUE(RunEnabled());
-    launcher = ScriptedLauncher();
+// The kind of worker that finishes each iteration last, and the total line its handler writes.
+struct LastFinisher {
+  char lastKind;
+  const char* totalLine;
+  const char* name;
+
+  friend void PrintTo(const LastFinisher& c, std::ostream* out) { *out << c.name; }
+};
+
+class SeveralIterationsTest : public BenchmarkRunTest,
+                              public ::testing::WithParamInterface<LastFinisher> {};
+
+TEST_P(SeveralIterationsTest, EndWithTheMeanAndTheFinishingHandlersTotalLine) {
+  const auto [lastKind, totalLine, name] = GetParam();
+  SetText("edCount", "2");
+  Press();
+  const char firstKind = lastKind == 'P' ? 'F' : 'P';
+  for (int iteration = 0; iteration < 2; ++iteration) {
+    AdvanceSeconds(115.33);
+    launcher.Finish(firstKind);
+    launcher.Finish(lastKind);
   }
+  const Lines iterationLines =
+      lastKind == 'P' ? Lines{"Fib(46), 968.70, 115.33", "Pi(15000), 1,000.00, 115.33"}
+                      : Lines{"Pi(15000), 1,000.00, 115.33", "Fib(46), 968.70, 115.33"};
+  Lines expected = Concat(Concat(kStartLines, iterationLines), iterationLines);
+  expected =
+      Concat(expected, {"2xThreads, 1,000.00, 115.33", totalLine, "**** Test Ends ****", ""});
+  EXPECT_EQ(TestLines(), expected);
+  EXPECT_EQ(launcher.launched.size(), 4u);
+  EXPECT_TRUE(RunEnabled());
 }
 
-TEST_F(BenchmarkRunTest, UnscoredFibonacciArgumentsWriteTheThreadTimeOnly) {
-  struct Case {
-    const char* typed;
-    std::int32_t runs;
-    const char* line;
-  };
-  const Case cases[] = {
-      {"45", 45, "Fib(45) thread time (s), 1.23 s"},
-      {"0", 1, "Fib(1) thread time (s), 1.23 s"},
-      {"  -5", 1, "Fib(1) thread time (s), 1.23 s"},
-      {"$2E", 46, "Fib(46), 90,498.18, 1.23"},  // hexadecimal 46 is still the scored n
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    SetUp();
-    SetText("edN", c.typed);
-    Press();
-    ASSERT_EQ(launcher.launched.size(), 2u);
-    EXPECT_EQ(launcher.launched[1].argument, c.runs);
-    AdvanceSeconds(1.2345);
-    launcher.Finish('F');
-    launcher.Finish('P');
-    const Lines lines = TestLines();
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[3], c.line);
-    EXPECT_EQ(lines[4], "Pi(15000), 93,422.44, 1.23");  // still scored beside Fibonacci
-    EXPECT_EQ(window->Text("edN"), c.typed);            // left as typed
-    launcher = ScriptedLauncher();
-  }
+INSTANTIATE_TEST_SUITE_P(LastFinisher, SeveralIterationsTest,
+                         ::testing::Values(LastFinisher{.lastKind = 'P',
+                                                        .totalLine = "Total test time: 230.66 s",
+                                                        .name = "PiLast"},
+                                           LastFinisher{.lastKind = 'F',
+                                                        .totalLine = "Total test time: 230.66",
+                                                        .name = "FibonacciLast"}),
+                         [](const ::testing::TestParamInfo<LastFinisher>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A Fibonacci argument as typed, the n it runs and the line it writes.
+struct UnscoredN {
+  const char* typed;
+  std::int32_t runs;
+  const char* line;
+  const char* name;
+
+  friend void PrintTo(const UnscoredN& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnscoredFibonacciTest : public BenchmarkRunTest,
+                              public ::testing::WithParamInterface<UnscoredN> {};
+
+TEST_P(UnscoredFibonacciTest, ArgumentsWriteTheThreadTimeOnly) {
+  const UnscoredN& c = GetParam();
+  SetText("edN", c.typed);
+  Press();
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(launcher.launched[1].argument, c.runs);
+  AdvanceSeconds(1.2345);
+  launcher.Finish('F');
+  launcher.Finish('P');
+  const Lines lines = TestLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[3], c.line);
+  EXPECT_EQ(lines[4], "Pi(15000), 93,422.44, 1.23");  // still scored beside Fibonacci
+  EXPECT_EQ(window->Text("edN"), c.typed);            // left as typed
 }
+
+INSTANTIATE_TEST_SUITE_P(TypedN, UnscoredFibonacciTest,
+                         ::testing::Values(UnscoredN{.typed = "45",
+                                                     .runs = 45,
+                                                     .line = "Fib(45) thread time (s), 1.23 s",
+                                                     .name = "FortyFive"},
+                                           UnscoredN{.typed = "0",
+                                                     .runs = 1,
+                                                     .line = "Fib(1) thread time (s), 1.23 s",
+                                                     .name = "Zero"},
+                                           UnscoredN{.typed = "  -5",
+                                                     .runs = 1,
+                                                     .line = "Fib(1) thread time (s), 1.23 s",
+                                                     .name = "NegativeAfterSpaces"},
+                                           // hexadecimal 46 is still the scored n
+                                           UnscoredN{.typed = "$2E",
+                                                     .runs = 46,
+                                                     .line = "Fib(46), 90,498.18, 1.23",
+                                                     .name = "HexadecimalFortySix"}),
+                         [](const ::testing::TestParamInfo<UnscoredN>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(BenchmarkRunTest, ChangesDuringATestOnlyTakeEffectWhereTheyShould) {
   SetText("edCount", "2");

@@ -12,6 +12,17 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
 
+// Every option by name, for a failed comparison; the comparison itself is TCliOptions's own.
+void PrintTo(const TCliOptions& o, std::ostream* out) {
+  *out << "{iterations " << o.iterations << ", fibN '" << o.fibN << "', runPi " << o.runPi
+       << ", runFib " << o.runFib << ", jsonPath '" << o.jsonPath << "', quiet " << o.quiet
+       << ", warmup " << o.warmup << ", baselinePath '" << o.baselinePath
+       << "', failIfSlowerPercent " << o.failIfSlowerPercent << ", noWarnings " << o.noWarnings
+       << ", csvPath '" << o.csvPath << "', markdownPath '" << o.markdownPath << "', compare "
+       << o.compare << ", compareReports " << ::testing::PrintToString(o.compareReports)
+       << ", showHelp " << o.showHelp << ", showVersion " << o.showVersion << "}";
+}
+
 namespace {
 
 const std::string kTry = "\nTry 'tandrel-bench-cli --help' for more information.";
@@ -40,24 +51,7 @@ void ExpectParses(const TCase (&cases)[N]) {
     if (!c.error.empty()) {
       continue;
     }
-    const TCliOptions& got = result.options;
-    const TCliOptions& want = c.options;
-    EXPECT_EQ(got.iterations, want.iterations);
-    EXPECT_EQ(got.fibN, want.fibN);
-    EXPECT_EQ(got.runPi, want.runPi);
-    EXPECT_EQ(got.runFib, want.runFib);
-    EXPECT_EQ(got.jsonPath, want.jsonPath);
-    EXPECT_EQ(got.quiet, want.quiet);
-    EXPECT_EQ(got.warmup, want.warmup);
-    EXPECT_EQ(got.baselinePath, want.baselinePath);
-    EXPECT_EQ(got.failIfSlowerPercent, want.failIfSlowerPercent);
-    EXPECT_EQ(got.noWarnings, want.noWarnings);
-    EXPECT_EQ(got.csvPath, want.csvPath);
-    EXPECT_EQ(got.markdownPath, want.markdownPath);
-    EXPECT_EQ(got.compare, want.compare);
-    EXPECT_EQ(got.compareReports, want.compareReports);
-    EXPECT_EQ(got.showHelp, want.showHelp);
-    EXPECT_EQ(got.showVersion, want.showVersion);
+    EXPECT_EQ(result.options, c.options);
   }
 }
 

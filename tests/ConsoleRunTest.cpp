@@ -99,32 +99,37 @@ class ConsoleRunTest : public ::testing::Test {
   std::vector<plat::TProcessorClockReading> clockReadings;  // none: nothing to read
 };
 
-TEST_F(ConsoleRunTest, PrintsTheWindowsLinesForTheSameScriptedRuns) {
-  for (const test_support::TRunScenario& scenario : test_support::RunScenarios()) {
-    SCOPED_TRACE(scenario.name);
-    launcher = ScriptedLauncher();
-    TCliOptions options;
-    options.iterations = scenario.iterations;
-    options.fibN = scenario.fibN;
-    options.runPi = scenario.pi;
-    options.runFib = scenario.fib;
-    auto run = StartRun(options);
-    ASSERT_TRUE(started);
-    Play(*run, scenario.steps);
-    EXPECT_EQ(run->Finish(), 0);
+// The window's tests play the same scripts: the same lines in both programs.
+class ScriptedConsoleRunTest : public ConsoleRunTest,
+                               public ::testing::WithParamInterface<test_support::TRunScenario> {};
 
-    const Lines& all = run->Lines();
-    ASSERT_GE(all.size(), kStartupLines + scenario.lines.size());
-    EXPECT_EQ(all[0], "CPU Name: Test CPU");
-    EXPECT_EQ(all[10], "NOTICE: This test takes one to five minutes per multithreaded iteration.");
-    const Lines testLines(
-        all.begin() + kStartupLines,
-        all.begin() + static_cast<std::ptrdiff_t>(kStartupLines + scenario.lines.size()));
-    EXPECT_EQ(testLines, scenario.lines);
-    // Only a run of several iterations adds the summary.
-    EXPECT_EQ(all.size() > kStartupLines + scenario.lines.size(), scenario.iterations > 1);
-  }
+TEST_P(ScriptedConsoleRunTest, PrintsTheWindowsLines) {
+  const test_support::TRunScenario& scenario = GetParam();
+  TCliOptions options;
+  options.iterations = scenario.iterations;
+  options.fibN = scenario.fibN;
+  options.runPi = scenario.pi;
+  options.runFib = scenario.fib;
+  auto run = StartRun(options);
+  ASSERT_TRUE(started);
+  Play(*run, scenario.steps);
+  EXPECT_EQ(run->Finish(), 0);
+
+  const Lines& all = run->Lines();
+  ASSERT_GE(all.size(), kStartupLines + scenario.lines.size());
+  EXPECT_EQ(all[0], "CPU Name: Test CPU");
+  EXPECT_EQ(all[10], "NOTICE: This test takes one to five minutes per multithreaded iteration.");
+  const Lines testLines(
+      all.begin() + kStartupLines,
+      all.begin() + static_cast<std::ptrdiff_t>(kStartupLines + scenario.lines.size()));
+  EXPECT_EQ(testLines, scenario.lines);
+  // Only a run of several iterations adds the summary.
+  EXPECT_EQ(all.size() > kStartupLines + scenario.lines.size(), scenario.iterations > 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptedConsoleRunTest,
+                         ::testing::ValuesIn(test_support::RunScenarios()),
+                         test_support::ScenarioCaseName());
 
 TEST_F(ConsoleRunTest, SeveralIterationsEndWithASummaryOfEachWorkload) {
   TCliOptions options;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/MainThread.h"
+#include "platform/SysUtils.h"
 #include "platform/TimeServices.h"
 
 namespace fake_time {
@@ -13,6 +15,16 @@ Machine& Current() {
 
 void Reset() {
   Current() = Machine{};
+}
+
+TFreshFakes::TFreshFakes() {
+  Reset();
+  plat::FormatSettings = {".", ","};
+  plat::ReopenMainThreadQueue();
+}
+
+TFreshFakes::~TFreshFakes() {
+  plat::ReopenMainThreadQueue();
 }
 
 void Advance(std::int64_t ms) {

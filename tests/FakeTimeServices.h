@@ -24,4 +24,16 @@ void Reset();
 // Moves the clocks on, as if `ms` milliseconds passed.
 void Advance(std::int64_t ms);
 
+// A fixture member that puts what the tests of one process share in its first state: a fresh
+// fake machine, the number separators the expected lines use, and the main thread's queue open.
+// At the end it opens the queue again, so that a test that fails after closing it (closing the
+// window, an interruption) does not fail the tests after it.
+class TFreshFakes {
+ public:
+  TFreshFakes();
+  ~TFreshFakes();
+  TFreshFakes(const TFreshFakes&) = delete;
+  TFreshFakes& operator=(const TFreshFakes&) = delete;
+};
+
 }  // namespace fake_time

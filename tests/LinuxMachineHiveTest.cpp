@@ -7,6 +7,7 @@
 #include <sys/utsname.h>
 
 #include "platform/LinuxMachineHive.h"
+#include "sysinfo/uMIRELT_SystemInfo.h"
 
 namespace {
 
@@ -282,6 +283,30 @@ TEST(LinuxMachineHiveTest, NothingKnownLeavesBothKeysEmptyButForAZeroClock) {
     EXPECT_EQ(Value(hive, plat::kCurrentVersionKey, name), std::nullopt) << name;
   }
   EXPECT_EQ(ProcessorKey({}).mhz, 0);
+}
+
+// The hive and the start-up report's records spell the same keys and value names separately
+// (the records as Windows names them): a name the two spell apart reads as an empty field.
+TEST(LinuxMachineHiveTest, TheRecordsReadEveryFieldTheHiveBuilds) {
+  TLinuxMachineFacts facts;
+  facts.CpuInfo = kIntelCpuInfo;
+  facts.OsRelease = "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n";
+  facts.KernelRelease = "6.1.0-28-amd64";
+  facts.BaseFrequency = "2100000";
+  TMemoryRegistry hive = plat::BuildLinuxMachineHive(facts);
+  plat::TScopedRegistry inPlace(hive);
+
+  const TCPU_Info cpu;
+  EXPECT_EQ(cpu.CPUName, "Intel(R) Xeon(R) Gold 6130 CPU @ 2.10GHz");
+  EXPECT_EQ(cpu.VendorID, "GenuineIntel");
+  EXPECT_EQ(cpu.CoreID, "Intel64 Family 6 Model 85 Stepping 4");
+  EXPECT_EQ(cpu.WindowsMHz, 2100);
+  const TOS_Info os;
+  EXPECT_EQ(os.OSName, "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(os.Version, "12");
+  EXPECT_EQ(os.Build, "6.1.0-28-amd64");
+  EXPECT_EQ(os.RegisteredOwner, "");
+  EXPECT_EQ(os.RegisteredOrganization, "");
 }
 
 TEST(LinuxMachineHiveTest, TheMachineHiveHoldsBothKeysAndThisKernel) {

@@ -34,11 +34,6 @@ const char* const kTitle = "MIRELT Tandrel Threads Benchmark";
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake_time::Reset();
-    plat::FormatSettings = {".", ","};
-  }
-
   // Creates the window as the program does, answering any error box it raises.
   void CreateWindow() {
     plat::TScopedRegistry useHive(registry);
@@ -46,6 +41,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_NE(gui_test::MainWindow(), nullptr);
   }
 
+  fake_time::TFreshFakes fakes;
   plat::TMemoryRegistry registry = gui_test::TypicalMachineRegistry();
   ModalBoxAnswerer answerer;
 };

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/StopWatch.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/TimeServices_win32.h"
+#else
 #include "platform/TimeServices_posix.h"
 #endif
 
@@ -308,6 +310,36 @@ TEST(TimeServicesTest, AFailedClockReadGivesZeroAndSaysSoOnce) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
   // The real clock works again.
+  EXPECT_TRUE(plat::QueryPerformanceCounter(count));
+  EXPECT_GT(count, 0);
+}
+#else
+// A counter call that fails, after writing rubbish where the reading goes.
+bool FailingCounter(std::int64_t& count, int& error) {
+  count = 12345;
+  error = 87;  // ERROR_INVALID_PARAMETER
+  return false;
+}
+
+// The counter used to fail silently here, and a run then took 0 for a measured time.
+TEST(TimeServicesTest, AFailedCounterReadGivesZeroAndSaysSoOnce) {
+  const auto realCounter = plat::detail::ReadCounter;
+  plat::detail::ReadCounter = FailingCounter;
+  testing::internal::CaptureStderr();
+  std::int64_t count = 42;
+  const bool read = plat::QueryPerformanceCounter(count);
+  const bool readAgain = plat::QueryPerformanceCounter(count);
+  const std::string said = testing::internal::GetCapturedStderr();
+  plat::detail::ReadCounter = realCounter;
+
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(readAgain);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(said.rfind("stopwatch_tests: QueryPerformanceCounter failed: ", 0), 0u) << said;
+  EXPECT_NE(said.find("; times measured from now on are not valid\n"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  // The real counter works again.
   EXPECT_TRUE(plat::QueryPerformanceCounter(count));
   EXPECT_GT(count, 0);
 }

@@ -107,6 +107,34 @@ void CountDestroyed() {
 }
 using TestWorker = TTestWorker<CountDestroyed>;
 
+// Asked to stop before its thread begins.
+class StoppedWorker : public TThread {
+ public:
+  explicit StoppedWorker(plat::TNotifyEvent onTerminate) {
+    FreeOnTerminate = true;
+    OnTerminate = std::move(onTerminate);
+    Terminate();
+    Start();
+  }
+  ~StoppedWorker() override { CountDestroyed(); }
+  static inline std::atomic<int> executed{0};
+
+ protected:
+  void Execute() override { ++executed; }
+};
+
+// Waits for something workers do on their own, serving nothing meanwhile.
+bool AwaitUnserved(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return done();
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 class ThreadLayerTest : public testing::Test {
  protected:
   void SetUp() override { destroyed = 0; }
@@ -186,6 +214,59 @@ TEST_F(ThreadLayerTest, WithoutADispatchAHandlersErrorIsWrittenAndTheWorkerRelea
   const std::string written = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ended);
   EXPECT_EQ(written, "The handler failed.\n");
+}
+
+// The error report of every backend: the stored message whole. what() used to end it at a
+// NUL byte quoted in it, and the report then read "'4.".
+TEST_F(ThreadLayerTest, WithoutADispatchAHandlersErrorIsWrittenWholePastANulByte) {
+  testing::internal::CaptureStderr();
+  plat::DispatchOnMainThread([](TObject*) { plat::StrToInt(std::string("4\0 2", 4)); }, nullptr);
+  const std::string written = testing::internal::GetCapturedStderr();
+  const char expected[] = "'4\0 2' is not a valid integer value.\n";
+  EXPECT_EQ(written, std::string(expected, sizeof expected - 1));
+}
+
+TEST_F(ThreadLayerTest, StopRequestedBeforeTheThreadBeginsSkipsTheWorkButNotTheCompletion) {
+  int handled = 0;
+  new StoppedWorker([&](TObject*) { ++handled; });
+  ASSERT_TRUE(loop.ServeUntil([] { return destroyed == 1; }));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(StoppedWorker::executed.load(), 0);
+}
+
+TEST_F(ThreadLayerTest, ClosingTheQueueReleasesWaitingWorkersAndRefusesLaterCallsUntilReopened) {
+  struct Reopen {
+    ~Reopen() { plat::ReopenMainThreadQueue(); }  // the tests after this one need it open
+  } reopen;
+  int handled = 0;
+  const auto count = [&](TObject*) { ++handled; };
+
+  const int wakesBefore = loop.Wakes();
+  new TestWorker({}, count);
+  ASSERT_TRUE(loop.AwaitWakesAbove(wakesBefore));  // its completion is queued, and unserved
+  plat::CloseMainThreadQueue();
+  ASSERT_TRUE(AwaitUnserved([] { return destroyed == 1; }));
+
+  // A call made after the close returns at once: the main thread serves nothing meanwhile.
+  std::atomic<int> accepted{-1};
+  std::atomic<bool> ran{false};
+  const auto synchronizeOnce = [&](TestWorker&) {
+    accepted = plat::Synchronize([&] { ran = true; });
+  };
+  new TestWorker(synchronizeOnce, count);
+  ASSERT_TRUE(AwaitUnserved([] { return destroyed == 2; }));
+  EXPECT_EQ(accepted.load(), 0);
+  EXPECT_FALSE(ran);
+  plat::CheckSynchronize();
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(loop.Wakes(), wakesBefore + 1);
+
+  plat::ReopenMainThreadQueue();
+  new TestWorker(synchronizeOnce, count);
+  ASSERT_TRUE(loop.ServeUntil([] { return destroyed == 3; }));
+  EXPECT_EQ(accepted.load(), 1);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(handled, 1);
 }
 
 TEST_F(ThreadLayerTest, StoppingReachesRunningWorkersAndTerminateAllReportsStragglers) {
@@ -295,6 +376,27 @@ TEST_F(ThreadLayerTest, TheFibonacciStackHoldsTheDeepestDescentOfTheLargestN) {
   ASSERT_TRUE(loop.AwaitBlocked([&] { return finished.load(); }));
   // n - 1 calls down, then one at once-returning second call for each level from 3 to n.
   EXPECT_EQ(FirstDescentProbe::calls.load(), 2 * std::int64_t{TFibThread::kMaxN} - 3);
+}
+
+TEST_F(ThreadLayerTest, TheLargestFibonacciNIsAcceptedAndOneMoreRefusedBeforeAnyThread) {
+  EXPECT_NO_THROW(TFibThread::CheckN(TFibThread::kMaxN));
+  EXPECT_NO_THROW(TFibThread::CheckN(1));
+  for (const std::int32_t n : {TFibThread::kMaxN + 1, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    try {
+      TFibThread::CheckN(n);
+      ADD_FAILURE() << "accepted";
+    } catch (const plat::Exception& e) {
+      EXPECT_EQ(e.Message, "The Fibonacci argument n must be at most 100000");
+    }
+  }
+  // The worker checks before its thread starts: no thread, no completion.
+  int handled = 0;
+  EXPECT_THROW(new TFibThread(TFibThread::kMaxN + 1, [&](TObject*) { ++handled; }),
+               plat::Exception);
+  plat::CheckSynchronize();
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(TThread::TerminateAll(0ms));
 }
 
 }  // namespace

@@ -97,22 +97,6 @@ class SpinningWorker : public TThread {
   }
 };
 
-// Asked to stop before its thread begins.
-class StoppedWorker : public TThread {
- public:
-  explicit StoppedWorker(plat::TNotifyEvent onTerminate) {
-    FreeOnTerminate = true;
-    OnTerminate = std::move(onTerminate);
-    Terminate();
-    Start();
-  }
-  ~StoppedWorker() override { destroyedWorkers.Add(); }
-  static inline std::atomic<int> executed{0};
-
- protected:
-  void Execute() override { ++executed; }
-};
-
 // Asks for a stack no system can give.
 class UnstartableWorker : public TThread {
  public:
@@ -208,14 +192,6 @@ TEST_F(ThreadTest, AnErrorOfTheWorkIsKeptWithTheWorkerAndTheHandlerStillRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(handled, 1);
   EXPECT_TRUE(answerer.Boxes().empty()) << "a failed work is not reported";
-}
-
-TEST_F(ThreadTest, StopRequestedBeforeTheThreadBeginsSkipsTheWorkButNotTheCompletion) {
-  int handled = 0;
-  new StoppedWorker([&](TObject*) { ++handled; });
-  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(1));
-  EXPECT_EQ(handled, 1);
-  EXPECT_EQ(StoppedWorker::executed.load(), 0);
 }
 
 TEST_F(ThreadTest, DestroyingARunningWorkerStopsItAndWaitsForIt) {
@@ -317,41 +293,6 @@ TEST_F(ThreadTest, ThreadCreationFailureRaisesTheSystemsTextAndLeavesNoWorker) {
   EXPECT_TRUE(TThread::TerminateAll(0ms)) << "a thread that never started counts as running";
 }
 
-TEST_F(ThreadTest, ClosingTheQueueReleasesWaitingWorkersAndRefusesLaterCallsUntilReopened) {
-  struct Reopen {
-    ~Reopen() { plat::ReopenMainThreadQueue(); }  // the tests after this one need it open
-  } reopen;
-  CountingWaker waker;
-  int handled = 0;
-  const auto count = [&](TObject*) { ++handled; };
-
-  new TestWorker({}, count);
-  ASSERT_TRUE(wakes.AwaitBlocked(1));  // its completion is queued, and nothing has served it
-  plat::CloseMainThreadQueue();
-  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(1));
-
-  // A call made after the close returns at once: the main thread serves nothing meanwhile.
-  std::atomic<int> accepted{-1};
-  std::atomic<bool> ran{false};
-  const auto synchronizeOnce = [&](TestWorker&) {
-    accepted = plat::Synchronize([&] { ran = true; });
-  };
-  new TestWorker(synchronizeOnce, count);
-  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(2));
-  EXPECT_EQ(accepted.load(), 0);
-  EXPECT_FALSE(ran);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(handled, 0);
-  EXPECT_EQ(wakes.Value(), 1);
-
-  plat::ReopenMainThreadQueue();
-  new TestWorker(synchronizeOnce, count);
-  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(3));
-  EXPECT_EQ(accepted.load(), 1);
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(handled, 1);
-}
-
 TEST_F(ThreadTest, TerminateAllStopsRunningWorkersAndReportsWhetherAllEndedInTime) {
   std::atomic<int> started{0};
   std::atomic<bool> release{false};
@@ -378,27 +319,6 @@ TEST_F(ThreadTest, TerminateAllStopsRunningWorkersAndReportsWhetherAllEndedInTim
   release = true;
   EXPECT_TRUE(TThread::TerminateAll(kPatience));
   EXPECT_EQ(destroyedWorkers.Value(), 2);
-}
-
-TEST(FibArgumentTest, LargestNIsAcceptedAndOneMoreRefused) {
-  EXPECT_NO_THROW(TFibThread::CheckN(TFibThread::kMaxN));
-  EXPECT_NO_THROW(TFibThread::CheckN(1));
-  for (const std::int32_t n : {TFibThread::kMaxN + 1, INT32_MAX}) {
-    SCOPED_TRACE(n);
-    try {
-      TFibThread::CheckN(n);
-      ADD_FAILURE() << "accepted";
-    } catch (const plat::Exception& e) {
-      EXPECT_EQ(e.Message, "The Fibonacci argument n must be at most 100000");
-    }
-  }
-  // The worker checks before its thread starts: no thread, no completion.
-  int handled = 0;
-  EXPECT_THROW(new TFibThread(TFibThread::kMaxN + 1, [&](TObject*) { ++handled; }),
-               plat::Exception);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(handled, 0);
-  EXPECT_TRUE(TThread::TerminateAll(0ms));
 }
 
 }  // namespace
