@@ -1,5 +1,6 @@
 // Program entry: the application, its one window and the message loop.
 #include "app/ThSort.h"
+#include "cli/HistorySaving.h"
 #include "platform/Forms.h"
 #include "platform/ProgramFacts.h"
 
@@ -7,5 +8,7 @@ int main() {
   plat::Application->Initialize();
   plat::Application->Title = kProgramTitle;
   plat::Application->CreateForm(frmThreads);
+  // Each complete test is kept, as the console runner keeps its runs; the lines do not change.
+  const THistoryRecorder history(*frmThreads, THistory::OfUser());
   return plat::Application->Run();
 }

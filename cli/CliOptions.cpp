@@ -25,6 +25,9 @@ enum class TOptionId {
   exportMarkdown,
   compare,
   noWarnings,
+  exportHtml,
+  history,
+  noHistory,
   help,
   version
 };
@@ -51,6 +54,9 @@ constexpr TOptionSpec kOptions[] = {
     {0, "export-markdown", true, TOptionId::exportMarkdown},
     {0, "compare", false, TOptionId::compare},
     {0, "no-warnings", false, TOptionId::noWarnings},
+    {0, "export-html", true, TOptionId::exportHtml},
+    {0, "history", false, TOptionId::history},
+    {0, "no-history", false, TOptionId::noHistory},
 };
 
 // Options that only a run uses: refused with --compare, which runs nothing.
@@ -64,10 +70,16 @@ bool RunOnly(TOptionId id) {
     case TOptionId::baseline:
     case TOptionId::failIfSlower:
     case TOptionId::noWarnings:
+    case TOptionId::noHistory:
       return true;
     default:
       return false;
   }
+}
+
+// The tables a run or a comparison exports; a listing of the history has only its page.
+bool ExportsTables(TOptionId id) {
+  return id == TOptionId::exportCsv || id == TOptionId::exportMarkdown;
 }
 
 const TOptionSpec* FindShort(char name) {
@@ -101,6 +113,7 @@ class TParser {
         break;
       }
       comparing_ = comparing_ || argument == "--compare";
+      listing_ = listing_ || argument == "--history";
     }
   }
 
@@ -132,6 +145,9 @@ class TParser {
   // Throws TUsageError for options that need another, then the window's errors
   // (plat::Exception) in the order the window raises them.
   void CheckValues() {
+    if (options.listHistory) {
+      return;  // nothing runs
+    }
     if (options.compare) {
       if (options.compareReports.empty()) {
         throw TUsageError{"option '--compare' requires at least one report"};
@@ -214,6 +230,10 @@ class TParser {
     if (comparing_ && RunOnly(spec.id)) {
       throw TUsageError{"option '" + written + "' cannot be used with '--compare'"};
     }
+    // The history is listed, not run: only its HTML page may go with it.
+    if (listing_ && (RunOnly(spec.id) || ExportsTables(spec.id) || spec.id == TOptionId::compare)) {
+      throw TUsageError{"option '" + written + "' cannot be used with '--history'"};
+    }
     switch (spec.id) {
       case TOptionId::iterations:
         iterationsText_ = value;
@@ -253,6 +273,15 @@ class TParser {
         break;
       case TOptionId::noWarnings:
         options.noWarnings = true;
+        break;
+      case TOptionId::exportHtml:
+        options.htmlPath = FileName(written, value);
+        break;
+      case TOptionId::history:
+        options.listHistory = true;
+        break;
+      case TOptionId::noHistory:
+        options.noHistory = true;
         break;
       case TOptionId::help:
         options.showHelp = true;
@@ -331,6 +360,7 @@ class TParser {
   std::size_t next_ = 0;
   std::optional<std::string> iterationsText_;
   bool comparing_ = false;
+  bool listing_ = false;
 };
 
 }  // namespace
@@ -353,7 +383,8 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
 
 std::string CliUsage() {
   return std::string("Usage: ") + kCliProgramName + " [OPTION]...\n" + "  or:  " + kCliProgramName +
-         " --compare [OPTION]... REPORT...\n"
+         " --compare [OPTION]... REPORT...\n" + "  or:  " + kCliProgramName +
+         " --history [--export-html=FILE]\n"
          "Run the threads benchmark in the console: 15,000 digits of Pi and a naive\n"
          "recursive Fibonacci, each on a thread of its own, timed and scored against a\n"
          "reference machine.\n"
@@ -375,10 +406,15 @@ std::string CliUsage() {
          "      --export-csv=FILE       also write the results as CSV to FILE\n"
          "      --export-markdown=FILE  also write the results as Markdown tables\n"
          "                        ('-' for either: standard output)\n"
+         "      --export-html=FILE  also write a page with the results and charts\n"
+         "                        ('-': standard output)\n"
          "      --no-warnings     write warnings into the JSON report only, not to\n"
          "                        standard error\n"
          "      --compare         run nothing: set the JSON reports named after the\n"
          "                        options side by side, the first as the reference\n"
+         "      --history         run nothing: list the saved runs and each machine's\n"
+         "                        trend\n"
+         "      --no-history      do not save this run in the history\n"
          "  -h, --help            display this help and exit\n"
          "  -V, --version         output version information and exit\n"
          "\n"
@@ -386,6 +422,11 @@ std::string CliUsage() {
          "and a sign. Short options may be bundled (-qi3); a value may follow its\n"
          "option in the next argument or be attached (-i3, --iterations=3). \"--\"\n"
          "ends the options; no other arguments are accepted.\n"
+         "\n"
+         "Every complete run is saved in the user's history: on Linux under\n"
+         "$XDG_DATA_HOME (~/.local/share), on Windows under %LOCALAPPDATA%.\n"
+         "Wherever a report is named (--baseline, --compare), @last, @-N (N runs\n"
+         "before the last) and @ID (from --history) name a saved run.\n"
          "\n"
          "Exit status: 0 when the test ran to its end and everything was written;\n"
          "1 after an error in the test, or when output was lost (standard output\n"

@@ -28,6 +28,13 @@ struct TCliOptions {
   bool noWarnings = false;   // warnings go into the JSON report only
   std::string csvPath;       // empty: no CSV export
   std::string markdownPath;  // empty: no Markdown export
+  std::string htmlPath;      // empty: no HTML report; "-": standard output
+  // Where a completed run is saved; empty: nowhere (--no-history, or no data folder). The
+  // command line does not set it: the program fills in the user's history.
+  std::string historyFolder;
+  bool noHistory = false;
+  // --history: run nothing, list the saved runs.
+  bool listHistory = false;
   // --compare: run nothing, set these earlier reports side by side (the first the reference).
   bool compare = false;
   std::vector<std::string> compareReports;

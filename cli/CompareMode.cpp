@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "cli/HtmlReport.h"
 #include "cli/OutputFiles.h"
 #include "cli/ReportComparison.h"
 #include "cli/ReportReader.h"
+#include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
@@ -40,13 +42,26 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     }
   }
 
+  // The page names each report as the charts of the terminal do.
+  std::string html;
+  if (!options.htmlPath.empty()) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      names.push_back(std::to_string(i + 1) + ". " +
+                      (reports[i].hostName.empty() ? "-" : reports[i].hostName));
+    }
+    html = RenderHtmlReport(HtmlPageForReports(
+        std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",
+        reports, names, table));
+  }
   int status = 0;
   const struct {
     const std::string& path;
     std::string text;
   } exports[] = {
       {options.csvPath, options.csvPath.empty() ? "" : ReportTableCsv(table)},
-      {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)}};
+      {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
+      {options.htmlPath, html}};
   for (const auto& e : exports) {
     std::string error;
     if (e.path == "-") {

@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "app/Scoring.h"
+#include "cli/HistorySaving.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputFiles.h"
 #include "cli/ReportComparison.h"
 #include "cli/ResultExport.h"
+#include "cli/RunHtml.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "platform/Console.h"
@@ -100,8 +102,11 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
     : options_(std::move(options)),
       launcher_(launcher),
       recorder_(std::make_unique<RecordingLauncher>(launcher_)),
-      log_(options_.jsonPath.empty() ? nullptr
-                                     : std::make_unique<TIterationLog>(options_.jsonPath)),
+      // The history keeps the times per iteration too; its spool goes to the temporary folder,
+      // since the history's own folder may not exist yet.
+      log_(options_.jsonPath.empty() && options_.historyFolder.empty()
+               ? nullptr
+               : std::make_unique<TIterationLog>(options_.jsonPath)),
       display_(!options_.quiet && !StandardOutputTaken(options_) && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),
@@ -121,6 +126,7 @@ void TConsoleRun::Out(const std::string& line) {
   if (keepLines_) {
     lines_.push_back(shown);
   }
+  htmlLines_.Add(line);
   if (options_.quiet || StandardOutputTaken(options_)) {
     return;  // standard output is the JSON document's or an export's, or nobody's
   }
@@ -325,20 +331,20 @@ void TConsoleRun::WriteComparison() {
   // The window's order: Pi first.
   std::sort(run.begin(), run.end(),
             [](const TReportWorkload& a, const TReportWorkload& b) { return a.key > b.key; });
-  const auto comparisons = CompareWithBaseline(*baseline_, run);
+  comparisons_ = CompareWithBaseline(*baseline_, run);
   Out("");
   for (const std::string& line :
-       BaselineLines(*baseline_, comparisons, TerminalShowsBlockCharacters())) {
+       BaselineLines(*baseline_, comparisons_, TerminalShowsBlockCharacters())) {
     Out(line);
   }
   record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
-                               SlowerBeyond(comparisons, options_.failIfSlowerPercent);
+                               SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
   if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
     return;
   }
   // Standard output showed none of the verdicts: without these lines a CI log would hold a
   // failed step and no reason.
-  for (const TWorkloadComparison& c : comparisons) {
+  for (const TWorkloadComparison& c : comparisons_) {
     if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
       std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
                    PlainNumber(options_.failIfSlowerPercent).c_str(),
@@ -456,6 +462,40 @@ bool TConsoleRun::WriteJson() {
   return true;
 }
 
+bool TConsoleRun::WriteHtml() {
+  if (options_.htmlPath.empty()) {
+    return true;
+  }
+  const std::string page = RenderHtmlReport(
+      HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
+                      comparisons_, frmThreads}));
+  if (options_.htmlPath == "-") {
+    return WriteStandardOutput(page) || StandardOutputError() != 0;
+  }
+  TSafeFile file(options_.htmlPath);
+  if (file.Open() && file.Write(page) && file.Commit()) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, options_.htmlPath.c_str(),
+               file.Error().c_str());
+  return false;
+}
+
+// A history that cannot be written costs a line, never the test's own status.
+void TConsoleRun::SaveRun() {
+  if (options_.historyFolder.empty() || !log_) {
+    return;
+  }
+  std::string saved;
+  std::string error;
+  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log_, frmThreads, saved,
+                     error)) {
+    std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
+                 options_.historyFolder.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+}
+
 int TConsoleRun::Finish() {
   display_.Clear();
   if (!started_) {
@@ -478,8 +518,12 @@ int TConsoleRun::Finish() {
       WriteComparison();
     }
     exported = WriteExports();
+    exported = WriteHtml() && exported;
   }
   const bool jsonWritten = WriteJson();
+  if (complete && !record_.interrupted) {
+    SaveRun();
+  }
   if (record_.interrupted) {
     return 130;
   }
@@ -523,7 +567,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   if (baseline) {
     run.SetBaseline(std::move(*baseline));
   }
-  if (run.IterationLog() != nullptr && !run.IterationLog()->Error().empty()) {
+  if (!options.jsonPath.empty() && run.IterationLog() != nullptr &&
+      !run.IterationLog()->Error().empty()) {
     std::fprintf(stderr, "%s: cannot create a temporary file for the JSON report: %s\n",
                  kCliProgramName, run.IterationLog()->Error().c_str());
     return 1;

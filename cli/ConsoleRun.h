@@ -14,6 +14,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ClockSampler.h"
 #include "cli/FleetFacts.h"
+#include "cli/HtmlReport.h"
 #include "cli/LiveDisplay.h"
 #include "cli/ReportReader.h"
 #include "cli/RunWarnings.h"
@@ -96,6 +97,8 @@ class TConsoleRun {
   bool WriteExports();
   void WriteSummary();
   bool WriteJson();
+  bool WriteHtml();
+  void SaveRun();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
 
@@ -112,6 +115,9 @@ class TConsoleRun {
   std::string fibName_;
   std::optional<TLoadedReport> baseline_;
   std::optional<TClockSampler> sampler_;
+  std::vector<TWorkloadComparison> comparisons_;  // with the baseline, once the test ended
+  // The lines for the HTML report: a long run's first and last.
+  TLineKeeper htmlLines_{200, 50};
   std::unique_ptr<plat::TSafeFile> csv_;
   std::unique_ptr<plat::TSafeFile> markdown_;
   // The warm-up test runs first, as a test of its own whose lines are not shown; when it has

@@ -33,6 +33,9 @@ std::string CheckOutputFiles(const TCliOptions& options) {
   if (!options.markdownPath.empty()) {
     outputs.push_back(Output(options.markdownPath, "--export-markdown", false));
   }
+  if (!options.htmlPath.empty()) {
+    outputs.push_back(Output(options.htmlPath, "--export-html", false));
+  }
   std::vector<TNamedFile> inputs;
   if (!options.baselinePath.empty()) {
     inputs.push_back({options.baselinePath, "--baseline '" + options.baselinePath + "'", {}, {}});
@@ -72,5 +75,6 @@ std::string CheckOutputFiles(const TCliOptions& options) {
 }
 
 bool StandardOutputTaken(const TCliOptions& options) {
-  return options.jsonPath == "-" || options.csvPath == "-" || options.markdownPath == "-";
+  return options.jsonPath == "-" || options.csvPath == "-" || options.markdownPath == "-" ||
+         options.htmlPath == "-";
 }

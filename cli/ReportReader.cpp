@@ -7,8 +7,8 @@
 #include "app/Scoring.h"
 #include "cli/Summary.h"
 #include "platform/InputFile.h"
-#include "workloads/FibLimits.h"
 #include "platform/ProgramFacts.h"
+#include "workloads/FibLimits.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"
+#include "cli/HistoryMode.h"
 #include "platform/Interrupt.h"
 #include "platform/ProgramEntry.h"
 #include "platform/StandardOutput.h"
@@ -42,11 +43,23 @@ int ProgramMain(const std::vector<std::string>& arguments) {
     plat::WriteStandardOutput(std::string(kCliProgramName) + " " + kProgramVersion + "\n");
     return CloseOutput(0);
   }
-  if (parsed.options.compare) {
-    return CloseOutput(
-        RunCompareMode(parsed.options, plat::TerminalShowsBlockCharacters(),
-                       [](const std::string& text) { plat::WriteStandardOutput(text); }));
+  TCliOptions options = parsed.options;
+  const THistory history = THistory::OfUser();
+  if (!options.noHistory) {
+    options.historyFolder = history.Folder();
+  }
+  std::string refusal;
+  if (!ResolveHistoryReferences(options, history, refusal)) {
+    std::fprintf(stderr, "%s: %s\n", kCliProgramName, refusal.c_str());
+    return CloseOutput(2);
+  }
+  const auto out = [](const std::string& text) { plat::WriteStandardOutput(text); };
+  if (options.listHistory) {
+    return CloseOutput(RunHistoryMode(options, history, plat::TerminalShowsBlockCharacters(), out));
+  }
+  if (options.compare) {
+    return CloseOutput(RunCompareMode(options, plat::TerminalShowsBlockCharacters(), out));
   }
   plat::InstallInterruptHandler();
-  return CloseOutput(RunConsoleBenchmark(parsed.options));
+  return CloseOutput(RunConsoleBenchmark(options));
 }

@@ -196,6 +196,17 @@ class TempFolder {
   std::string path;
 };
 
+// Every run the tests start is saved in a history of their own, never in the user's.
+class PrivateHistory : public ::testing::Environment {
+ public:
+  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path.c_str(), 1); }
+
+ private:
+  TempFolder folder_;
+};
+[[maybe_unused]] const auto* const kPrivateHistory =
+    ::testing::AddGlobalTestEnvironment(new PrivateHistory);
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -311,7 +322,8 @@ TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
     const std::string path = folder.File("report.json");
     WriteFile(path, "{\"previous\": true}\n");
     const std::string command = std::string("ulimit -f 1; ulimit -c 0; ") + trap + "exec " +
-                                CLI_PATH + " -w fib -n 22 -i 3 -q --no-warnings --json " + path;
+                                CLI_PATH +
+                                " -w fib -n 22 -i 3 -q --no-warnings --no-history --json " + path;
     Child child({"-c", command}, {}, "/bin/sh");
     EXPECT_EQ(child.Wait(), 1);
     EXPECT_EQ(child.Err(), "tandrel-bench-cli: cannot write the JSON report to '" + path +
@@ -581,7 +593,8 @@ TEST(CliProcessTest, AnInterruptEndsTheWaitForABaseline) {
   usleep(50'000);  // into the wait (an interrupt before it is heard as well)
   child.Signal(SIGINT);
   EXPECT_EQ(child.WaitExit(std::chrono::seconds(5)), 130);
-  EXPECT_EQ(child.Err(), "tandrel-bench-cli: baseline '" + fifo + "': cannot be read: interrupted\n");
+  EXPECT_EQ(child.Err(),
+            "tandrel-bench-cli: baseline '" + fifo + "': cannot be read: interrupted\n");
   close(writer);
 }
 
@@ -695,6 +708,56 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
   ASSERT_EQ(baseline.Wait(), 0) << baseline.Err();
   EXPECT_FALSE(raw(baseline.Out())) << baseline.Out();
   EXPECT_NE(baseline.Out().find(R"((=evil\x1b[2J)"), std::string::npos) << baseline.Out();
+}
+
+TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
+  TempFolder folder;
+  const std::string before = std::getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+  const std::vector<std::string> run = {"-w", "fib", "-n", "20", "-i", "3"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), run.begin(), run.end());
+    return extra;
+  };
+  Child first(with({"-q"}));
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  Child unsaved(with({"-q", "--no-history"}));
+  ASSERT_EQ(unsaved.Wait(), 0) << unsaved.Err();
+  Child second(with({"--baseline", "@last"}));
+  ASSERT_EQ(second.Wait(), 0) << second.Err();
+  const std::string history = folder.path + "/tandrel-threads/history";
+  EXPECT_NE(second.Out().find("Compared with the baseline '" + history + "/run-1.json'"),
+            std::string::npos)
+      << second.Out();
+
+  Child listing({"--history"});
+  ASSERT_EQ(listing.Wait(), 0) << listing.Err();
+  EXPECT_NE(listing.Out().find("\n@1 "), std::string::npos) << listing.Out();
+  EXPECT_NE(listing.Out().find("\n@2 "), std::string::npos) << listing.Out();
+  EXPECT_EQ(listing.Out().find("\n@3 "), std::string::npos) << listing.Out();
+  EXPECT_NE(listing.Out().find("  Fib(20) "), std::string::npos) << listing.Out();
+
+  const std::string page = folder.File("compare.html");
+  Child compared({"--compare", "@-1", "@last", "--export-html", page});
+  ASSERT_EQ(compared.Wait(), 0) << compared.Err();
+  EXPECT_NE(ReadFile(page).find("Fib(20): mean time per report"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } refused[] = {
+      {with({"--baseline", "@7"}), "no such saved run: '@7': no saved run has that id"},
+      {{"--compare", "@-2"}, "no such saved run: '@-2': only 2 runs are saved"},
+      {{"--history", "-i", "3"}, "option '-i' cannot be used with '--history'"},
+  };
+  for (const auto& r : refused) {
+    Child child(r.arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_NE(child.Err().find(r.error), std::string::npos) << child.Err();
+    EXPECT_EQ(child.Out(), "");
+  }
+  setenv("XDG_DATA_HOME", before.c_str(), 1);
+}
 
 // Checked before anything runs or is printed: an output that names an input would destroy it,
 // and two outputs naming one file would leave only the last.

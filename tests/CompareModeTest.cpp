@@ -140,7 +140,8 @@ TEST_F(CompareModeTest, AHostileReportIsShownNotObeyed) {
   std::getline(lines, header);
   std::getline(lines, first);
   std::getline(lines, second);
-  EXPECT_EQ(header.find("Processor"), second.find("=cmd")) << out_;
+  // (Long names are shortened to keep the table within a terminal's width.)
+  EXPECT_EQ(header.find("Processor"), second.find("=c")) << out_;
 
   // The CSV keeps the report's text, but as text for a spreadsheet; the Markdown shows it.
   std::ifstream csvFile(options.csvPath);

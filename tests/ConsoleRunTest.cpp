@@ -2,12 +2,18 @@
 // the window's, and its summary and JSON document hold what was measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli/ConsoleRun.h"
+#include "cli/History.h"
 #include "cli/JsonReport.h"
+#include "cli/SvgChart.h"
 #include "platform/Console.h"
 #include "platform/Interrupt.h"
 #include "platform/MainThread.h"
@@ -255,6 +261,102 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
   ASSERT_EQ(run->Record().errors.size(), 1u);
   EXPECT_EQ(run->Record().errors[0], "Thread creation error: Resource temporarily unavailable.");
   EXPECT_EQ(TestLines(*run).back(), "");
+}
+
+// A folder of the test's own, gone afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("tandrel-console-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(ConsoleRunTest, ACompleteRunIsSavedToTheHistoryAndAFailedSaveSpoilsNothing) {
+  const ScratchFolder scratch;
+  TCliOptions options;
+  options.iterations = 2;
+  options.historyFolder = scratch / "history";
+  auto run = StartRun(options);
+  Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
+  {
+    plat::TScopedRegistry useHive(registry);
+    EXPECT_EQ(run->Finish(), 0);
+  }
+  const std::vector<THistoryRun> saved = THistory(options.historyFolder).Runs();
+  ASSERT_EQ(saved.size(), 1u);
+  const TLoadedReport report = ReadReport(saved[0].path);
+  ASSERT_EQ(report.workloads.size(), 2u);
+  EXPECT_EQ(report.workloads[1].seconds.count, 2u);
+  EXPECT_DOUBLE_EQ(static_cast<double>(report.workloads[1].seconds.mean), 115.33);
+
+  // A history that cannot be made (its folder would be inside a file) costs one line only.
+  std::ofstream(scratch / "file") << "x";
+  options.historyFolder = scratch / "file/history";
+  run.reset();
+  run = StartRun(options);
+  Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
+  testing::internal::CaptureStderr();
+  const int status = run->Finish();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(errors.rfind("tandrel-bench-cli: the run was not saved to the history in '", 0), 0u)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST_F(ConsoleRunTest, AnInterruptedRunIsNeitherSavedNorDrawn) {
+  const ScratchFolder scratch;
+  TCliOptions options;
+  options.iterations = 2;
+  options.historyFolder = scratch / "history";
+  options.htmlPath = scratch / "run.html";
+  auto run = StartRun(options);
+  EXPECT_TRUE(run->Tick());
+  launcher.Finish('F');
+  plat::RequestInterrupt(SIGINT);
+  EXPECT_FALSE(run->Tick());
+  EXPECT_EQ(run->Finish(), 130);
+  EXPECT_TRUE(THistory(options.historyFolder).Runs().empty());
+  EXPECT_FALSE(std::filesystem::exists(options.htmlPath));
+}
+
+TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
+  const ScratchFolder scratch;
+  TCliOptions options;
+  options.iterations = 3;
+  options.htmlPath = scratch / "run.html";
+  auto run = StartRun(options);
+  Play(*run, {{115.33, 'F'}, {0, 'P'}, {100, 'F'}, {0, 'P'}, {120, 'F'}, {0, 'P'}});
+  {
+    plat::TScopedRegistry useHive(registry);
+    EXPECT_EQ(run->Finish(), 0);
+  }
+  const std::string html = FileText(options.htmlPath);
+  for (const std::string& line : TestLines(*run)) {
+    EXPECT_NE(html.find(HtmlText(line) + "\n"), std::string::npos) << line;
+  }
+  EXPECT_NE(html.find("<dd>Test CPU</dd>"), std::string::npos);
+  EXPECT_NE(html.find("Fib(46): time per iteration"), std::string::npos);
+  EXPECT_NE(html.find("median 115.330 s"), std::string::npos);
+  EXPECT_NE(html.find("Pi(15000): spread of the times"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"num\">111.777</td>"), std::string::npos);  // Fib's mean
 }
 
 TEST_F(ConsoleRunTest, AnInterruptBeforeTheTestStartsLaunchesNothing) {

@@ -1,0 +1,74 @@
+#include "cli/HistorySaving.h"
+
+#include <chrono>
+
+#include "platform/ProgramFacts.h"
+#include "platform/SafeFile.h"
+#include "platform/SysUtils.h"
+
+bool SaveToHistory(const THistory& history, const TCliOptions& options, const TRunRecord& record,
+                   TIterationLog& log, const TfrmThreads* form, std::string& savedPath,
+                   std::string& error) {
+  const std::string path = history.NextRunPath(error);
+  if (path.empty()) {
+    return false;
+  }
+  plat::TSafeFile file(path);
+  if (file.Open() &&
+      WriteJsonReport(options, record, log, form,
+                      [&file](std::string_view part) { return file.Write(part); }) &&
+      file.Commit()) {
+    savedPath = path;
+    return true;
+  }
+  error = !file.Error().empty() ? file.Error() : log.Error();
+  return false;
+}
+
+THistoryRecorder::THistoryRecorder(TfrmThreads& form, THistory history, std::FILE* errors)
+    : form_(form), history_(std::move(history)), errors_(errors) {
+  form_.OnWorkerResult = [this](const TWorkerResult& result) { Measured(result); };
+  form_.OnTestEnd = [this](const TTestEnd& end) { Ended(end); };
+}
+
+void THistoryRecorder::Measured(const TWorkerResult& result) {
+  if (!log_) {
+    // The first completion of a test. Only what costs no more than a worker's own line is
+    // done here: another worker may still be timing.
+    log_ = std::make_unique<TIterationLog>(std::string());
+    record_ = TRunRecord{};
+    completions_ = 0;
+  }
+  TWorkloadRecord& workload = record_.workloads[result.workload];
+  workload.argument = result.argument;
+  workload.seconds.Add(result.seconds);
+  if (result.score) {
+    workload.scores.Add(*result.score);
+  }
+  log_->Add(completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1, result);
+  ++completions_;
+}
+
+void THistoryRecorder::Ended(const TTestEnd& end) {
+  std::unique_ptr<TIterationLog> log = std::move(log_);
+  if (!end.complete || !log) {
+    return;  // a test cut short is not a result to keep
+  }
+  record_.end = end;
+  // Read now that no worker runs; the test started its total time ago.
+  const auto now = std::chrono::system_clock::now();
+  record_.fleet =
+      ReadFleetFacts(now - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::duration<long double>(end.totalSeconds)));
+  TCliOptions options;
+  options.iterations = form_.iterations;
+  options.fibN = plat::IntToStr(form_.fibN);
+  options.runPi = form_.runPi;
+  options.runFib = form_.runFib;
+  std::string error;
+  if (!SaveToHistory(history_, options, record_, *log, &form_, lastSaved_, error)) {
+    std::fprintf(errors_, "%s: the test was not saved to the history in '%s': %s\n",
+                 kWindowProgramName, history_.Folder().c_str(), error.c_str());
+    std::fflush(errors_);
+  }
+}

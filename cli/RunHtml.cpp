@@ -1,0 +1,97 @@
+#include "cli/RunHtml.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cli/ReportReader.h"
+#include "cli/ResultExport.h"
+#include "platform/ProgramFacts.h"
+#include "sysinfo/uMIRELT_SystemInfo.h"
+
+namespace {
+
+using TFacts = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::size_t kMostPoints = 2000;
+
+// What the start-up report reads, as the JSON report has it; a record that cannot be read
+// leaves its facts out (the lines say why).
+void AddSystemFacts(TFacts& facts, const TfrmThreads* form) {
+  try {
+    const TCPU_Info cpu;
+    facts.insert(facts.end(),
+                 {{"Processor", cpu.CPUName},
+                  {"Vendor", cpu.VendorID},
+                  {"Identifier", cpu.CoreID},
+                  {"Nominal clock",
+                   cpu.WindowsMHz > 0 ? std::to_string(cpu.WindowsMHz) + " MHz" : std::string()}});
+  } catch (const std::exception&) {
+  }
+  if (form != nullptr && form->stopWatch && form->stopWatch->cpuSpeed() > 0.0L) {
+    facts.emplace_back("Time-stamp counter",
+                       FixedNumber(form->stopWatch->cpuSpeed() / 1e6L, 1) + " MHz");
+  }
+  try {
+    const TOS_Info os;
+    facts.emplace_back("Operating system", os.OSName + " " + os.Version + " (" + os.Build + ")");
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
+  const TRunRecord& record = input.record;
+  const TFleetFacts& fleet = record.fleet;
+  THtmlPage page;
+  page.title = kProductName;
+  page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
+                  ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
+                  (input.options.iterations == 1 ? " iteration" : " iterations");
+  AddSystemFacts(page.facts, input.form);
+  page.facts.insert(page.facts.end(),
+                    {{"Host", fleet.hostName},
+                     {"Logical processors", std::to_string(fleet.logicalProcessors)},
+                     {"Compiler", fleet.compiler},
+                     {"Build", fleet.buildType + (fleet.sanitizer.empty()
+                                                      ? std::string()
+                                                      : ", " + fleet.sanitizer + " sanitizer")},
+                     {"Frequency governor", fleet.governor.value_or("")}});
+  page.lines = input.lines.Lines();
+  page.omittedLines = input.lines.Omitted();
+  page.linesBeforeOmitted = input.lines.Head();
+  for (const auto& [workload, measured] : record.workloads) {
+    THtmlWorkload shown{
+        WorkloadLabel(workload == TWorkload::wlPi ? "pi" : "fib", measured.argument),
+        measured.seconds.Summary(),
+        measured.scores.Count() == measured.seconds.Count()
+            ? std::optional<TSummary>(measured.scores.Summary())
+            : std::nullopt,
+        {},
+        measured.seconds.Stride()};
+    // At most a couple of thousand points per chart, evenly chosen: a page of a long run
+    // stays small and quick to draw.
+    const std::vector<long double>& samples = measured.seconds.Samples();
+    const std::size_t step = (samples.size() + kMostPoints - 1) / kMostPoints;
+    for (std::size_t k = 0; k < samples.size(); k += std::max<std::size_t>(step, 1)) {
+      shown.times.push_back(samples[k]);
+    }
+    shown.stride *= std::max<std::size_t>(step, 1);
+    page.workloads.push_back(std::move(shown));
+  }
+  // The clock as sampled; a machine that exposes none shows "not available".
+  page.clock.emplace();
+  if (record.clock.available) {
+    for (const TClockSample& sample : record.clock.samples) {
+      page.clock->push_back(
+          {sample.seconds, sample.mhz ? *sample.mhz : NAN,
+           sample.celsius ? std::optional<long double>(*sample.celsius) : std::nullopt});
+    }
+  }
+  page.baselineName = input.baselineName;
+  page.baseline = input.baseline;
+  for (const TRunWarning& warning : record.warnings) {
+    page.warnings.push_back(warning.message);
+  }
+  return page;
+}

@@ -1,0 +1,203 @@
+// The HTML report: text from reports cannot add markup, the page fetches nothing, and each
+// chart is drawn from the values it is given.
+#include "cli/HtmlReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+THtmlWorkload Workload(const std::string& label, std::vector<long double> times) {
+  return {label, Summarize(times), std::nullopt, times, 1};
+}
+
+TEST(HtmlText, MakesReportTextInert) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
+      {"caf\xC3\xA9 \xE6\xB8\xAC", "caf\xC3\xA9 \xE6\xB8\xAC"},  // UTF-8 passes through
+      {"bad\xFF", "bad\xEF\xBF\xBD"},                            // not UTF-8
+      {"cut\xE6\xB8", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // a sequence cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong '/'
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
+      {"esc\x1b]0;t\x07", "esc\xEF\xBF\xBD]0;t\xEF\xBF\xBD"},    // C0 controls
+      {"c1\xC2\x9B", "c1\xEF\xBF\xBD"},                          // a C1 control
+      {"line\nbreak",
+       "line\xEF\xBF\xBD"
+       "break"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HtmlText(c.in), c.out) << c.in;
+  }
+}
+
+TEST(HtmlReport, HostileTextFromAReportStaysText) {
+  THtmlPage page;
+  page.title = "Run on <script>alert(1)</script>";
+  page.facts = {{"Host", "<img src=x onerror=alert(1)>"}, {"Processor", "\"><svg onload=x>"}};
+  page.lines = {"</pre><script>x</script>"};
+  page.linesBeforeOmitted = 1;
+  page.workloads = {Workload("Fib(<b>)", {1.0L, 2.0L})};
+  page.warnings = {"<iframe>"};
+  const std::string html = RenderHtmlReport(page);
+  for (const char* markup : {"<script", "<img", "<iframe", "<b>", "onload=x>", "</pre><"}) {
+    EXPECT_EQ(html.find(markup), std::string::npos) << markup;
+  }
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+}
+
+TEST(HtmlReport, FetchesNothing) {
+  THtmlPage page;
+  page.title = "Run";
+  page.facts = {{"Host", "box"}};
+  page.workloads = {Workload("Pi(15000)", {3.5L, 3.6L, 3.4L}), Workload("Fib(46)", {5.0L, 5.2L})};
+  page.clock = std::vector<THtmlClockSample>{{0.0L, 3900.0L, 55.0L}, {0.25L, 3800.0L, 56.0L}};
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_EQ(html.find("http:"), std::string::npos);
+  EXPECT_EQ(html.find("https:"), std::string::npos);
+  EXPECT_EQ(html.find("url("), std::string::npos);
+  EXPECT_FALSE(std::regex_search(html, std::regex(R"((src|href)\s*=)")));
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+}
+
+TEST(HtmlReport, DrawsEachWorkloadsTimesWithTheMedianAndTheSpread) {
+  THtmlPage page;
+  page.title = "Run";
+  page.workloads = {Workload("Pi(15000)", {3.0L, 4.0L, 3.5L}), Workload("Fib(46)", {5.0L, 6.0L})};
+  const std::string html = RenderHtmlReport(page);
+  // A time chart and a chart of the spread per workload.
+  EXPECT_EQ(Count(html, "<svg "), 4u);
+  EXPECT_NE(html.find("median 3.500 s"), std::string::npos);
+  EXPECT_NE(html.find("median 5.500 s"), std::string::npos);
+  // One point per iteration in each line; the workloads keep their own colours.
+  const std::regex polyline(
+      R"re(<g class="(series-\d)"><title>([^<]*)</title><polyline points="([^"]*)")re");
+  std::vector<std::pair<std::string, std::size_t>> lines;
+  for (std::sregex_iterator it(html.begin(), html.end(), polyline), end; it != end; ++it) {
+    lines.push_back({(*it)[1].str() + " " + (*it)[2].str(), Count((*it)[3].str(), ",")});
+  }
+  const std::vector<std::pair<std::string, std::size_t>> expected = {{"series-0 Pi(15000)", 3},
+                                                                     {"series-1 Fib(46)", 2}};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(Count(html, "class=\"median\""), 2u);  // one box per workload
+  // The summary table's numbers.
+  EXPECT_NE(html.find("<td class=\"num\">3.500</td>"), std::string::npos);
+}
+
+TEST(HtmlReport, ShowsTheBaselineVerdictAndBothRuns) {
+  THtmlPage page;
+  page.title = "Run";
+  page.baselineName = "old.json";
+  const TSampleStats before{10, 2.0L, 0.1L};
+  const TSampleStats now{10, 1.0L, 0.1L};
+  page.baseline = {{"Fib(46)", before, now, CompareTimes(before, now)}};
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_NE(html.find("old.json"), std::string::npos);
+  EXPECT_NE(html.find("2.00 × faster"), std::string::npos);
+  EXPECT_NE(html.find("faster (p = 0.000)"), std::string::npos);
+  EXPECT_NE(html.find("Fib(46) baseline"), std::string::npos);
+  EXPECT_NE(html.find("Fib(46) this run"), std::string::npos);
+  EXPECT_EQ(Count(html, "class=\"whisker\""), 6u);  // a bar and two ends, per run
+}
+
+TEST(HtmlReport, SaysWhenTheClockCouldNotBeRead) {
+  THtmlPage page;
+  page.title = "Run";
+  page.clock = std::vector<THtmlClockSample>{};
+  EXPECT_NE(RenderHtmlReport(page).find("not available"), std::string::npos);
+  page.clock = std::vector<THtmlClockSample>{{0.0L, NAN, std::nullopt}};
+  EXPECT_NE(RenderHtmlReport(page).find("not available"), std::string::npos);
+  page.clock = std::vector<THtmlClockSample>{{0.0L, 3900.0L, std::nullopt}, {0.5L, 2600.0L, {}}};
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_EQ(html.find("not available"), std::string::npos);
+  EXPECT_NE(html.find("Processor clock during the run"), std::string::npos);
+  EXPECT_EQ(html.find("Temperature during the run"), std::string::npos);
+  page.clock = std::nullopt;
+  EXPECT_EQ(RenderHtmlReport(page).find("Processor clock"), std::string::npos);
+}
+
+TEST(HtmlReport, ALongRunKeepsItsFirstAndLastLines) {
+  TLineKeeper keeper(3, 2);
+  for (int k = 1; k <= 10; ++k) {
+    keeper.Add("line " + std::to_string(k));
+  }
+  const std::vector<std::string> expected = {"line 1", "line 2", "line 3", "line 9", "line 10"};
+  EXPECT_EQ(keeper.Lines(), expected);
+  EXPECT_EQ(keeper.Omitted(), 5u);
+  EXPECT_EQ(keeper.Head(), 3u);
+
+  THtmlPage page;
+  page.title = "Run";
+  page.lines = keeper.Lines();
+  page.omittedLines = keeper.Omitted();
+  page.linesBeforeOmitted = keeper.Head();
+  const std::string html = RenderHtmlReport(page);
+  const std::size_t gap = html.find("5 more lines");
+  ASSERT_NE(gap, std::string::npos);
+  EXPECT_LT(html.find("line 3\n"), gap);
+  EXPECT_GT(html.find("line 9\n"), gap);
+}
+
+TEST(SvgChart, QuantilesInterpolateBetweenRanks) {
+  const std::vector<long double> values = {1, 2, 3, 4};
+  EXPECT_DOUBLE_EQ(static_cast<double>(Quantile(values, 0.0L)), 1.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(Quantile(values, 0.25L)), 1.75);
+  EXPECT_DOUBLE_EQ(static_cast<double>(Quantile(values, 0.5L)), 2.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(Quantile(values, 1.0L)), 4.0);
+  EXPECT_TRUE(std::isnan(Quantile({}, 0.5L)));
+}
+
+TEST(SvgChart, ChartsWithoutValuesSaySo) {
+  EXPECT_NE(SvgLineChart({"t", "x", "y", {}, {}, {}, true, 0}).find("no values"),
+            std::string::npos);
+  EXPECT_NE(SvgBoxPlot("t", "s", {{"a", {NAN}}}).find("no values"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TLoadedReport Report(const std::string& host, long double fibMean) {
+  TLoadedReport report{};
+  report.path = host + ".json";
+  report.hostName = host;
+  report.fibN = 46;
+  report.workloads = {{"fib", 46, {5, fibMean, 0.1L}, 1000.0L}};
+  return report;
+}
+
+TEST(HtmlReport, DrawsOneBarPerComparedReport) {
+  const std::vector<TLoadedReport> reports = {Report("alpha", 5.0L), Report("<beta>", 4.0L),
+                                              Report("gamma", 6.0L)};
+  const THtmlPage page = HtmlPageForReports(
+      "Comparison", reports, {"1. alpha", "2. <beta>", "3. gamma"}, CompareReports(reports, true));
+  ASSERT_EQ(page.reportCharts.size(), 1u);
+  EXPECT_EQ(page.reportCharts[0].first, "Fib(46): mean time per report");
+  ASSERT_EQ(page.reportCharts[0].second.size(), 3u);
+  EXPECT_EQ(page.reportCharts[0].second[1].label, "2. <beta>");
+  EXPECT_DOUBLE_EQ(static_cast<double>(page.reportCharts[0].second[2].value), 6.0);
+
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_EQ(Count(html, "<rect "), 3u);
+  EXPECT_NE(html.find("2. &lt;beta&gt;"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"num\">4.000</td>"), std::string::npos);
+}
+
+}  // namespace
