@@ -15,8 +15,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data
 
 # A run, a run against the one before it, a comparison of both and the history.
-"$cli" -q -w both -n 27 -i 12 --json "$work/first.json" --export-html "$work/run.html" >/dev/null
-"$cli" -q -w both -n 27 -i 12 --baseline @last --export-html "$work/baseline.html" >/dev/null
+"$cli" -q --no-warnings -w both -n 27 -i 4 --json "$work/first.json" --export-html "$work/run.html" >/dev/null
+"$cli" -q --no-warnings -w both -n 27 -i 4 --baseline @last --export-html "$work/baseline.html" >/dev/null
 "$cli" --compare @-1 @last "$work/first.json" --export-html "$work/compare.html" >/dev/null
 "$cli" --history --export-html "$work/history.html" >/dev/null
 

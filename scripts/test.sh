@@ -54,6 +54,8 @@ stage tsan dbus-run-session -- bash scripts/test.sh --suite build/tsan -DCMAKE_B
 stage gcc-release run_suite build/gcc-release -DCMAKE_BUILD_TYPE=Release \
   -DTANDREL_BUILD_BENCHMARKS=ON -DTANDREL_ENABLE_WERROR=ON
 stage package bash scripts/test-package.sh build/gcc-release
+# The HTML reports in a real browser, offline: they render with their charts and log nothing.
+stage html bash scripts/check-html-report.sh build/gcc-release
 bash scripts/install-deps.sh clang
 stage clang run_suite build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DTANDREL_ENABLE_WERROR=ON
