@@ -9,6 +9,7 @@
 #include "cli/BarChart.h"
 #include "cli/ResultExport.h"
 #include "cli/Sparkline.h"
+#include "cli/TerminalText.h"
 #include "platform/UserDataFolder.h"
 
 namespace fs = std::filesystem;
@@ -62,9 +63,12 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width > shown ? width - shown : 0, ' ');
 }
 
+// Shown as text whatever a saved report holds: a host name or processor name comes from the
+// machine's own files, and must not drive the terminal.
 std::string Machine(const TLoadedReport& report) {
   std::string machine = report.hostName.empty() ? "-" : report.hostName;
-  return report.processorName.empty() ? machine : machine + ", " + report.processorName;
+  return ShowableText(report.processorName.empty() ? machine
+                                                   : machine + ", " + report.processorName);
 }
 
 std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
@@ -83,7 +87,7 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
                  (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
     }
     table.push_back({"@" + std::to_string(row.run.id), DateAndTime(r.timestamp),
-                     r.hostName.empty() ? "-" : r.hostName,
+                     r.hostName.empty() ? "-" : ShowableText(r.hostName),
                      workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
                      results});
   }

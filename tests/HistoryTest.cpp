@@ -139,6 +139,14 @@ TEST(HistoryListing, ListsRunsAndEachMachinesTrend) {
             std::string::npos)
       << listing;
   EXPECT_EQ(HistoryListing({}, true), std::vector<std::string>{"No runs are saved yet."});
+
+  // A host name that would drive the terminal is shown as text, in the rows and the trends.
+  const std::vector<std::string> hostile =
+      HistoryListing({{{1, "run-1.json"}, Report("evil\x1b]0;t\x07\nx", "", 5.0L)}}, true);
+  for (const std::string& line : hostile) {
+    EXPECT_EQ(line.find_first_of("\x1b\x07\n"), std::string::npos) << line;
+  }
+  EXPECT_NE(hostile[1].find(R"(evil\x1b]0;t\x07\x0ax)"), std::string::npos) << hostile[1];
 }
 
 TEST(Sparkline, ScalesBetweenTheSmallestAndLargest) {
