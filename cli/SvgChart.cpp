@@ -1,9 +1,10 @@
 #include "cli/SvgChart.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "cli/ResultExport.h"
 
 namespace {
 
@@ -18,13 +19,7 @@ constexpr int kAxisRoom = 40;  // below the plot: tick labels and the axis label
 // A coordinate or a value for people, with the decimals asked for and a point whatever the
 // regional settings: SVG and CSS read only the point.
 std::string Num(long double value, int decimals = 1) {
-  if (!std::isfinite(value)) {
-    return "0";
-  }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                    std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return std::isfinite(value) ? FixedNumber(value, decimals) : "0";
 }
 
 // About five round steps (1, 2 or 5 times a power of ten) from `low` to at least `high`.
