@@ -173,18 +173,6 @@ std::string MarkdownSummaryRow(const TSummaryRow& row) {
        FixedNumber(row.seconds.maximum, 3), row.score ? FixedNumber(row.score->mean, 2) : ""});
 }
 
-std::string CsvDocument(const std::vector<TWorkerRow>& workers,
-                        const std::vector<TSummaryRow>& summaries) {
-  std::string document = CsvHeader();
-  for (const TWorkerRow& row : workers) {
-    document += CsvWorkerRow(row);
-  }
-  for (const TSummaryRow& row : summaries) {
-    document += CsvSummaryRows(row);
-  }
-  return document;
-}
-
 std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
                              const std::vector<TSummaryRow>& summaries) {
   std::string document = MarkdownWorkerHeader();

@@ -62,8 +62,6 @@ std::string MarkdownTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows,
                           std::size_t textColumns = 1);
 
-// Whole documents from records held in memory.
-std::string CsvDocument(const std::vector<TWorkerRow>& workers,
-                        const std::vector<TSummaryRow>& summaries);
+// A whole Markdown document from records held in memory.
 std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
                              const std::vector<TSummaryRow>& summaries);
