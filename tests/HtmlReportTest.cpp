@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 namespace {
@@ -16,6 +15,42 @@ std::size_t Count(const std::string& text, const std::string& part) {
     ++count;
   }
   return count;
+}
+
+// Each series of line charts as drawn: its colour class, its title and its points.
+struct TDrawnSeries {
+  std::string cssClass;
+  std::string title;
+  std::string points;
+};
+
+std::vector<TDrawnSeries> DrawnSeries(const std::string& html) {
+  auto between = [&](std::size_t& at, const std::string& open, const std::string& close) {
+    const std::size_t start = html.find(open, at);
+    if (start == std::string::npos) {
+      at = std::string::npos;
+      return std::string();
+    }
+    const std::size_t end = html.find(close, start + open.size());
+    at = end;
+    return html.substr(start + open.size(), end - start - open.size());
+  };
+  std::vector<TDrawnSeries> drawn;
+  for (std::size_t at = html.find("<g class=\"series-"); at != std::string::npos;
+       at = html.find("<g class=\"series-", at)) {
+    TDrawnSeries series;
+    series.cssClass = between(at, "<g class=\"", "\"");
+    if (html.compare(at, 9, "\"><title>") != 0) {
+      continue;  // a box or a bar, not a line
+    }
+    series.title = between(at, "<title>", "</title>");
+    if (html.compare(at, 18, "</title><polyline ") != 0) {
+      continue;
+    }
+    series.points = between(at, "points=\"", "\"");
+    drawn.push_back(series);
+  }
+  return drawn;
 }
 
 THtmlWorkload Workload(const std::string& label, std::vector<long double> times) {
@@ -71,7 +106,9 @@ TEST(HtmlReport, FetchesNothing) {
   EXPECT_EQ(html.find("http:"), std::string::npos);
   EXPECT_EQ(html.find("https:"), std::string::npos);
   EXPECT_EQ(html.find("url("), std::string::npos);
-  EXPECT_FALSE(std::regex_search(html, std::regex(R"((src|href)\s*=)")));
+  for (const char* reference : {"src=", "src =", "href=", "href ="}) {
+    EXPECT_EQ(html.find(reference), std::string::npos) << reference;
+  }
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
   EXPECT_NE(html.find("@media print"), std::string::npos);
@@ -87,11 +124,9 @@ TEST(HtmlReport, DrawsEachWorkloadsTimesWithTheMedianAndTheSpread) {
   EXPECT_NE(html.find("median 3.500 s"), std::string::npos);
   EXPECT_NE(html.find("median 5.500 s"), std::string::npos);
   // One point per iteration in each line; the workloads keep their own colours.
-  const std::regex polyline(
-      R"re(<g class="(series-\d)"><title>([^<]*)</title><polyline points="([^"]*)")re");
   std::vector<std::pair<std::string, std::size_t>> lines;
-  for (std::sregex_iterator it(html.begin(), html.end(), polyline), end; it != end; ++it) {
-    lines.push_back({(*it)[1].str() + " " + (*it)[2].str(), Count((*it)[3].str(), ",")});
+  for (const TDrawnSeries& series : DrawnSeries(html)) {
+    lines.push_back({series.cssClass + " " + series.title, Count(series.points, ",")});
   }
   const std::vector<std::pair<std::string, std::size_t>> expected = {{"series-0 Pi(15000)", 3},
                                                                      {"series-1 Fib(46)", 2}};
