@@ -112,7 +112,7 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
 
 THistory THistory::OfUser() {
   const std::string data = plat::ProgramDataFolder();
-  return THistory(data.empty() ? data : data + "/history");
+  return THistory(data.empty() ? data : Utf8(FsPath(data) / "history"));
 }
 
 std::vector<THistoryRun> THistory::Runs() const {
@@ -180,7 +180,8 @@ std::string THistory::NextRunPath(std::string& error) const {
   // Only the user reads their history: the folders made here are private.
   fs::permissions(FsPath(folder_), fs::perms::owner_all, fs::perm_options::replace, failure);
   const std::vector<THistoryRun> runs = Runs();
-  return folder_ + "/" + FileName(runs.empty() ? 1 : runs.back().id + 1);
+  // Joined as Runs() lists them, with the system's own separator.
+  return Utf8(FsPath(folder_) / FileName(runs.empty() ? 1 : runs.back().id + 1));
 }
 
 bool IsHistoryReference(const std::string& argument) {

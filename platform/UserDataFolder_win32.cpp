@@ -1,6 +1,4 @@
-#include <shlobj.h>
-#include <windows.h>
-
+#include <cwchar>
 #include <string>
 
 #include "platform/UserDataFolder.h"
@@ -9,15 +7,18 @@
 namespace plat {
 
 std::string ProgramDataFolder() {
-  PWSTR folder = nullptr;
-  // Local, not roaming: a run's times belong to the machine that measured them.
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-  std::string path;
-  if (SUCCEEDED(result) && folder != nullptr) {
-    path = Narrow(folder) + "\\Tandrel Threads";
+  // Local, not roaming: a run's times belong to the machine that measured them. Windows sets
+  // LOCALAPPDATA in every user's session (read wide: the profile's name may be "José");
+  // asking the shell instead would tie the console runner to its libraries.
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local != nullptr && local[0] != L'\0') {
+    return Narrow(local) + "\\Tandrel Threads";
   }
-  CoTaskMemFree(folder);
-  return path;
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  if (profile != nullptr && profile[0] != L'\0') {
+    return Narrow(profile) + "\\AppData\\Local\\Tandrel Threads";
+  }
+  return {};
 }
 
 }  // namespace plat

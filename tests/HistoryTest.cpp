@@ -90,12 +90,16 @@ TEST_F(HistoryTest, ResolvesReferencesToSavedRuns) {
 TEST_F(HistoryTest, TheNextRunGoesAfterTheHighestIntoAPrivateFolder) {
   const THistory history(PathOf("deep/er/history"));
   std::string error;
-  EXPECT_EQ(history.NextRunPath(error), PathOf("deep/er/history") + "/run-1.json");
+  const fs::path folder = folder_ / "deep/er/history";
+  EXPECT_EQ(history.NextRunPath(error), (folder / "run-1.json").string());
   EXPECT_EQ(error, "");
-  EXPECT_EQ(fs::status(folder_ / "deep/er/history").permissions() & fs::perms::all,
-            fs::perms::owner_all);
-  std::ofstream(folder_ / "deep/er/history/run-41.json") << "{}";
-  EXPECT_EQ(history.NextRunPath(error), PathOf("deep/er/history") + "/run-42.json");
+  // Windows keeps no such bits (every folder reads as 0777): there the profile keeps it private.
+  if (fs::status(folder_).permissions() != fs::perms::all) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  std::ofstream(folder / "run-41.json") << "{}";
+  EXPECT_EQ(history.NextRunPath(error), (folder / "run-42.json").string());
+  EXPECT_EQ(THistory(folder.string()).Runs().back().path, (folder / "run-41.json").string());
 
   Touch("a-file");
   EXPECT_EQ(THistory(PathOf("a-file/history")).NextRunPath(error), "");
