@@ -48,8 +48,13 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
   std::vector<TLoadedReport> reports;
   std::vector<std::string> names;
   for (THistoryRow& row : rows) {
-    names.push_back("@" + std::to_string(row.run.id) + " " +
-                    (row.report.hostName.empty() ? "-" : row.report.hostName));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
+    // "literal" + std::to_string(...).
+    std::string name = "@";
+    name += std::to_string(row.run.id);
+    name += ' ';
+    name += row.report.hostName.empty() ? "-" : row.report.hostName;
+    names.push_back(std::move(name));
     reports.push_back(std::move(row.report));
   }
   THtmlPage page = HtmlPageForReports(std::string(kProductName) + ": saved runs", reports, names,

@@ -218,7 +218,14 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
       if (!std::isfinite(series.x[k]) || !std::isfinite(series.y[k])) {
         continue;
       }
-      points += (points.empty() ? "" : " ") + Num(x(series.x[k])) + "," + Num(y(series.y[k]));
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in a literal
+      // added to a temporary string.
+      if (!points.empty()) {
+        points += ' ';
+      }
+      points += Num(x(series.x[k]));
+      points += ',';
+      points += Num(y(series.y[k]));
       dots += "<circle cx=\"" + Num(x(series.x[k])) + "\" cy=\"" + Num(y(series.y[k])) +
               "\" r=\"2.5\"/>";
     }
