@@ -27,18 +27,20 @@ bool SaveToHistory(const THistory& history, const TCliOptions& options, const TR
 
 THistoryRecorder::THistoryRecorder(TfrmThreads& form, THistory history, std::FILE* errors)
     : form_(form), history_(std::move(history)), errors_(errors) {
+  Prepare();
   form_.OnWorkerResult = [this](const TWorkerResult& result) { Measured(result); };
   form_.OnTestEnd = [this](const TTestEnd& end) { Ended(end); };
 }
 
+// Everything the next test needs is made before it starts: a completion is handled while
+// another worker may still be timing, so it does no more than a worker's own line costs.
+void THistoryRecorder::Prepare() {
+  log_ = std::make_unique<TIterationLog>(std::string());
+  record_ = TRunRecord{};
+  completions_ = 0;
+}
+
 void THistoryRecorder::Measured(const TWorkerResult& result) {
-  if (!log_) {
-    // The first completion of a test. Only what costs no more than a worker's own line is
-    // done here: another worker may still be timing.
-    log_ = std::make_unique<TIterationLog>(std::string());
-    record_ = TRunRecord{};
-    completions_ = 0;
-  }
   TWorkloadRecord& workload = record_.workloads[result.workload];
   workload.argument = result.argument;
   workload.seconds.Add(result.seconds);
@@ -50,9 +52,9 @@ void THistoryRecorder::Measured(const TWorkerResult& result) {
 }
 
 void THistoryRecorder::Ended(const TTestEnd& end) {
-  std::unique_ptr<TIterationLog> log = std::move(log_);
-  if (!end.complete || !log) {
-    return;  // a test cut short is not a result to keep
+  if (!end.complete || completions_ == 0) {
+    Prepare();  // a test cut short is not a result to keep
+    return;
   }
   record_.end = end;
   // Read now that no worker runs; the test started its total time ago.
@@ -66,9 +68,10 @@ void THistoryRecorder::Ended(const TTestEnd& end) {
   options.runPi = form_.runPi;
   options.runFib = form_.runFib;
   std::string error;
-  if (!SaveToHistory(history_, options, record_, *log, &form_, lastSaved_, error)) {
+  if (!SaveToHistory(history_, options, record_, *log_, &form_, lastSaved_, error)) {
     std::fprintf(errors_, "%s: the test was not saved to the history in '%s': %s\n",
                  kWindowProgramName, history_.Folder().c_str(), error.c_str());
     std::fflush(errors_);
   }
+  Prepare();  // the next test starts afresh
 }

@@ -29,13 +29,14 @@ class THistoryRecorder {
   const std::string& LastSaved() const { return lastSaved_; }
 
  private:
+  void Prepare();
   void Measured(const TWorkerResult& result);
   void Ended(const TTestEnd& end);
 
   TfrmThreads& form_;
   THistory history_;
   std::FILE* errors_;
-  std::unique_ptr<TIterationLog> log_;  // of the test running now
+  std::unique_ptr<TIterationLog> log_;  // of the test running now, or the next
   TRunRecord record_;
   int completions_ = 0;
   std::string lastSaved_;
