@@ -34,19 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual display of its own on the first free number: a window cannot be created without
-# one, and the tests must not draw on the user's screen.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 1 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+source scripts/virtual-display.sh
+start_virtual_display
 
 # The server and the prefix first: Wine's background services would otherwise start with the
 # first test and keep ctest's output pipe open.
