@@ -7,10 +7,11 @@
 //                 wall time per iteration
 // handoff/...     a stand-in worker running the same Fib(5) with the same stack, launched from
 //                 its predecessor's handler as the window launches the next iteration, split
-//                 into launch to Execute beginning (start), Execute, and Execute ending to the
-//                 handler running (handoff). "bare" adds nothing in the handler; "line" adds a
-//                 result line to the results area first, as the window's handler does;
-//                 "hidden" does so with the window hidden, so that nothing is drawn.
+//                 into launch to Execute beginning (start), Execute, Execute ending to the
+//                 handler running (handoff), and the handler adding its line (line). "bare"
+//                 adds nothing in the handler; "line" adds a result line to the results area
+//                 first, as the window's handler does; "hidden" does so with the window
+//                 hidden, so that nothing is drawn.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +47,14 @@ double Median(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   const std::size_t middle = samples.size() / 2;
   return samples.size() % 2 != 0 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+double Mean(const std::vector<double>& samples) {
+  double sum = 0.0;
+  for (double sample : samples) {
+    sum += sample;
+  }
+  return samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
 }
 
 // Serves the main thread's messages until `done` holds.
@@ -88,7 +97,7 @@ void WindowTest(int iterations) {
 }
 
 struct Stamps {
-  Clock::time_point launched, began, ended, handled;
+  Clock::time_point launched, began, ended, handled, added;
 };
 
 class TStampedFib final : public plat::TThread {
@@ -121,6 +130,7 @@ void Handoff(const char* name, int iterations, bool addLine) {
     if (addLine) {
       frmThreads->memoResults->Lines->Add("Fib(5) thread time (s), 0.00 s");
     }
+    stamps[static_cast<std::size_t>(next)].added = Clock::now();
     if (++next < iterations) {
       launch();
     }
@@ -128,17 +138,18 @@ void Handoff(const char* name, int iterations, bool addLine) {
   launch();
   ServeUntil([&] { return next == iterations; });
   plat::TThread::TerminateAll(std::chrono::seconds(5));
-  std::vector<double> start, run, handoff, total;
+  std::vector<double> start, run, handoff, line, total;
   for (const Stamps& s : stamps) {
     start.push_back(Ms(s.began - s.launched));
     run.push_back(Ms(s.ended - s.began));
     handoff.push_back(Ms(s.handled - s.ended));
+    line.push_back(Ms(s.added - s.handled));
     total.push_back(Ms(s.handled - s.launched));
   }
   std::printf(
-      "handoff/%-7s start %6.3f ms, Execute %6.3f ms, handoff %6.3f ms, total %6.3f ms"
-      " (medians)\n",
-      name, Median(start), Median(run), Median(handoff), Median(total));
+      "handoff/%-7s start %6.3f ms, Execute %6.3f ms, handoff %6.3f ms, line %6.3f ms"
+      " (mean %6.3f ms), total %6.3f ms (medians)\n",
+      name, Median(start), Median(run), Median(handoff), Median(line), Mean(line), Median(total));
 }
 
 }  // namespace

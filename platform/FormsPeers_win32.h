@@ -16,6 +16,10 @@ struct TControl::Peer {
   HWND hwnd = nullptr;  // a child of the form's window, destroyed with it
   // Memo only: the one line it holds is empty, which an empty edit box cannot show.
   bool holdsEmptyFirstLine = false;
+  // Memo only: when its lines were last drawn (GetTickCount64), and whether lines added since
+  // wait for the drawing timer.
+  ULONGLONG linesDrawnAt = 0;
+  bool linesWaiting = false;
 };
 
 // A control's place at 96 dpi, as the form's description gives it, from which its place at

@@ -26,6 +26,27 @@ const wchar_t kPanelClass[] = L"TandrelPanel";
 // The edit control's own procedure, under the memo's.
 WNDPROC editProc = nullptr;
 
+// Drawing the results after every new line would put a redrawing of the scroll bar into each
+// completion handler, between one worker's end and the next one's start: 7-10 ms with Wine's
+// themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn at
+// once only when it was last drawn this long ago; otherwise a timer draws it, with whatever
+// lines come meanwhile, when the interval is over. A test of short workers then draws a few
+// times a second, and lines never wait longer than this to show.
+constexpr ULONGLONG kLinesDrawInterval = 100;  // ms
+constexpr UINT_PTR kDrawLinesTimer = 1;
+
+TControl::Peer* ControlPeerOf(HWND hwnd) {
+  return reinterpret_cast<TControl::Peer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// Draws the memo, frame and scroll bar included, before returning.
+void DrawLines(TControl::Peer& peer) {
+  KillTimer(peer.hwnd, kDrawLinesTimer);
+  peer.linesWaiting = false;
+  peer.linesDrawnAt = GetTickCount64();
+  RedrawWindow(peer.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+
 // The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
 // A multi-line edit wants every key by default, and Esc in a multi-line edit inside a dialog
 // posts WM_CLOSE to its parent, which would close the whole window. Nor is its text selected
@@ -38,6 +59,12 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
     }
     return code;
+  }
+  if (message == WM_TIMER && wParam == kDrawLinesTimer) {
+    if (TControl::Peer* peer = ControlPeerOf(hwnd)) {
+      DrawLines(*peer);
+    }
+    return 0;
   }
   return CallWindowProcW(editProc, hwnd, message, wParam, lParam);
 }
@@ -385,6 +412,8 @@ TMemo::TMemo(TForm& owner, const TControlDesc& desc, TAlign align)
       Lines(&lines_),
       lines_(*this) {
   HWND hwnd = peer().hwnd;
+  // The edit class leaves this slot to the program.
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&peer()));
   editProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MemoProc)));
   // The default limit (about 32,000 characters) would silently drop the lines of a long run.
@@ -419,6 +448,12 @@ void TMemoLines::Add(const std::string& line) {
   DWORD selEnd = 0;
   SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                reinterpret_cast<LPARAM>(&selEnd));
+  // Unseen: the default handling clears the visible style, so nothing is drawn now. The edit
+  // control's own handling of this message would keep drawing its scroll bar.
+  const bool shown = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) {
+    DefWindowProcW(hwnd, WM_SETREDRAW, FALSE, 0);
+  }
   SendMessageW(hwnd, EM_SETSEL, length, length);
   SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   peer.holdsEmptyFirstLine = GetWindowTextLengthW(hwnd) == 0;
@@ -427,6 +462,18 @@ void TMemoLines::Add(const std::string& line) {
   } else {
     SendMessageW(hwnd, EM_SETSEL, selStart, selEnd);
     SendMessageW(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  }
+  if (!shown) {
+    return;
+  }
+  DefWindowProcW(hwnd, WM_SETREDRAW, TRUE, 0);
+  const ULONGLONG now = GetTickCount64();
+  if (now - peer.linesDrawnAt >= kLinesDrawInterval) {
+    DrawLines(peer);
+  } else if (!peer.linesWaiting) {
+    peer.linesWaiting = true;
+    SetTimer(hwnd, kDrawLinesTimer,
+             static_cast<UINT>(kLinesDrawInterval - (now - peer.linesDrawnAt)), nullptr);
   }
 }
 

@@ -380,6 +380,76 @@ TEST_F(NativeWindowTest, ResultsAreaKeepsItsScrollBarWrapsAndFollowsNewLines) {
   EXPECT_EQ(window->ResultLines().back(), "line 40");
 }
 
+// Counts the drawings of one window, frame and client area, by standing in front of its
+// procedure.
+class TDrawCounter {
+ public:
+  explicit TDrawCounter(HWND hwnd)
+      : hwnd_(hwnd),
+        previous_(reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)))) {
+    instance_ = this;
+  }
+  ~TDrawCounter() {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    instance_ = nullptr;
+  }
+  int paints = 0;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+      ++instance_->paints;
+    }
+    return CallWindowProcW(instance_->previous_, hwnd, message, wParam, lParam);
+  }
+  static TDrawCounter* instance_;
+  HWND hwnd_;
+  WNDPROC previous_;
+};
+TDrawCounter* TDrawCounter::instance_ = nullptr;
+
+// Each completion handler adds a line. Drawing the scroll bar with every one cost 7-10 ms under
+// Wine's themes, more than a short worker runs, so a test of short workers spent most of its
+// time drawing. Lines added in quick succession cost about what they cost in a hidden window,
+// and the last of them shows soon after.
+TEST_F(NativeWindowTest, LinesAddedInQuickSuccessionAreDrawnTogether) {
+  HWND memo = ControlHandle("memoResults");
+  auto addLines = [&] {
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+      frmThreads->memoResults->Lines->Add("Fib(5) thread time (s), 0.00 s");
+    }
+    return std::chrono::steady_clock::now() - began;
+  };
+  const auto hidden = addLines();
+  window->Show();
+  ASSERT_TRUE(plat::ProcessPendingMessages());
+  TDrawCounter draws(memo);
+  const auto shown = addLines();
+  EXPECT_LT(shown, 2 * hidden + std::chrono::milliseconds(50))
+      << "hidden " << std::chrono::duration<double, std::milli>(hidden).count() << " ms, shown "
+      << std::chrono::duration<double, std::milli>(shown).count() << " ms";
+
+  // The lines not drawn yet are drawn by the window's loop within a fraction of a second,
+  // and scrolled to the end.
+  const int drawnWhileAdding = draws.paints;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (draws.paints == drawnWhileAdding && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(plat::ProcessPendingMessages());
+    Sleep(10);
+  }
+  EXPECT_GT(draws.paints, drawnWhileAdding);
+  RECT pending{};
+  EXPECT_FALSE(GetUpdateRect(memo, &pending, FALSE)) << "nothing left to draw";
+  const LRESULT lineCount = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+  RECT client;
+  GetClientRect(memo, &client);
+  const auto lastLine =
+      SendMessageW(memo, EM_POSFROMCHAR, SendMessageW(memo, EM_LINEINDEX, lineCount - 1, 0), 0);
+  EXPECT_LT(static_cast<short>(HIWORD(lastLine)), client.bottom);
+}
+
 TEST_F(NativeWindowTest, LinesAddAppendsWholeLinesIncludingAnEmptyFirstOne) {
   fake_time::Reset();
   fake_time::Current().hasHighRes = false;  // leaves the results area empty
