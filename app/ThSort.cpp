@@ -49,6 +49,11 @@ void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
   memoResults->Lines->Add("====  =====  =======");
   stopWatch->Start();
   LaunchIteration();
+  // Not before: a launch that fails at once ends the test (or leaves the window as it was)
+  // by throwing, and a start told then would have no end.
+  if (OnTestStart) {
+    OnTestStart();
+  }
 }
 
 void TfrmThreads::RunThreads() {

@@ -74,8 +74,10 @@ class TfrmThreads : public plat::TForm {
 
   // Where the workers come from; tests replace it.
   TWorkerLauncher* workerLauncher = &ThreadLauncher();
-  // For programs that report more than the lines: told of each result after its line is
-  // written, and of the test's end after its last line.
+  // For programs that report more than the lines: told of a test's start once its first
+  // iteration's workers run, of each result after its line is written, and of the test's end
+  // after its last line.
+  std::function<void()> OnTestStart;
   std::function<void(const TWorkerResult&)> OnWorkerResult;
   std::function<void(const TTestEnd&)> OnTestEnd;
 

@@ -1,5 +1,6 @@
 #include "cli/HistorySaving.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/ProgramFacts.h"
@@ -27,7 +28,13 @@ bool SaveToHistory(const THistory& history, const TCliOptions& options, const TR
 
 THistoryRecorder::THistoryRecorder(TfrmThreads& form, THistory history, std::FILE* errors)
     : form_(form), history_(std::move(history)), errors_(errors) {
+  // Where the clock is read is found once, at start-up rather than in a test's time.
+  auto clock = std::make_shared<const plat::TProcessorClock>();
+  clockSource_ = [clock] { return clock->Read(); };
+  clockAvailable_ = clock->Available();
+  timer_.OnTimer = [this](plat::TObject*) { ReadClock(); };
   Prepare();
+  form_.OnTestStart = [this] { Started(); };
   form_.OnWorkerResult = [this](const TWorkerResult& result) { Measured(result); };
   form_.OnTestEnd = [this](const TTestEnd& end) { Ended(end); };
 }
@@ -38,6 +45,29 @@ void THistoryRecorder::Prepare() {
   log_ = std::make_unique<TIterationLog>(std::string());
   record_ = TRunRecord{};
   completions_ = 0;
+  sampler_.reset();
+}
+
+// The first reading at once, as the console runner's, then every tick until the end.
+void THistoryRecorder::Started() {
+  sampler_.emplace(clockSource_, clockAvailable_);
+  ReadClock();
+  if (clockAvailable_) {
+    timer_.SetEnabled(true);
+  }
+}
+
+// On the main thread, between the workers' completions. A fall of the clock is kept for the
+// report; the window does not show it.
+void THistoryRecorder::ReadClock() {
+  if (!sampler_) {
+    return;
+  }
+  const int iteration = completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1;
+  if (const auto fell =
+          sampler_->Tick(static_cast<double>(form_.stopWatch->Elapsed()), iteration)) {
+    record_.warnings.push_back(*fell);
+  }
 }
 
 void THistoryRecorder::Measured(const TWorkerResult& result) {
@@ -52,6 +82,13 @@ void THistoryRecorder::Measured(const TWorkerResult& result) {
 }
 
 void THistoryRecorder::Ended(const TTestEnd& end) {
+  timer_.SetEnabled(false);
+  if (sampler_) {
+    if (const auto fell = sampler_->Finish()) {
+      record_.warnings.push_back(*fell);
+    }
+    record_.clock = sampler_->Series();
+  }
   if (!end.complete || completions_ == 0) {
     Prepare();  // a test cut short is not a result to keep
     return;

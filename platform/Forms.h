@@ -121,6 +121,38 @@ class TPanel : public TControl {
   TPanel(TForm& owner, const TControlDesc& desc);
 };
 
+// A periodic call on the main thread, from its message loop: the main thread does work of its
+// own while it would otherwise only wait (reading the processors' clock during a test). It
+// starts disabled. Created, used and destroyed on the main thread; a handler that raises is
+// reported like any other event handler's error and the timer goes on.
+class TTimer : public TObject {
+ public:
+  struct Peer;
+
+  explicit TTimer(unsigned intervalMs);
+  ~TTimer() override;
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  unsigned Interval() const { return interval_; }
+  // A running timer restarts with the new interval.
+  void SetInterval(unsigned intervalMs);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnTimer;
+
+  // The backend's call when the interval has passed.
+  void Fire();
+
+ private:
+  void Apply();
+
+  unsigned interval_;
+  bool enabled_ = false;
+  std::unique_ptr<Peer> peer_;
+};
+
 // What a form is made from: caption, client size and frame.
 struct TFormDesc {
   std::string Name;

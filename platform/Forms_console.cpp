@@ -102,4 +102,13 @@ void TForm::SetCaption(const std::string& caption) {
 }
 void TForm::ApplyTabOrder() {}
 
+// A timer that never fires: the console program has no message loop that would deliver ticks
+// between its own turns. Its runner reads the processors' clock from its own wait loop
+// (TConsoleRun::Tick), and nothing else it runs enables a timer.
+struct TTimer::Peer {};
+
+TTimer::TTimer(unsigned intervalMs) : interval_(intervalMs), peer_(std::make_unique<Peer>()) {}
+TTimer::~TTimer() = default;
+void TTimer::Apply() {}
+
 }  // namespace plat

@@ -16,7 +16,9 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "platform/Forms.h"
 #include "platform/FormsPeers_qt.h"
@@ -213,6 +215,29 @@ void TForm::ApplyTabOrder() {
   }
   if (!stops.empty()) {
     stops.front().second->setFocus();
+  }
+}
+
+// ---- timer --------------------------------------------------------------------------------
+
+struct TTimer::Peer {
+  QTimer timer;
+};
+
+TTimer::TTimer(unsigned intervalMs) : interval_(intervalMs), peer_(std::make_unique<Peer>()) {
+  QObject::connect(&peer_->timer, &QTimer::timeout, [this] { Fire(); });
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::Apply() {
+  QTimer& timer = peer_->timer;
+  timer.setInterval(
+      static_cast<int>(std::min<unsigned>(interval_, std::numeric_limits<int>::max())));
+  if (enabled_) {
+    timer.start();  // restarts a running timer with the interval
+  } else {
+    timer.stop();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <string>
 
 #include "platform/Forms.h"
@@ -574,6 +575,58 @@ void TForm::ApplyTabOrder() {
     SetFocus(stops.front().second);
     peer_->focusWhenInactive = stops.front().second;
   }
+}
+
+// ---- timer --------------------------------------------------------------------------------
+
+// A thread timer: no window of its own, its WM_TIMER goes to the main thread's queue, and
+// dispatching it (by the program's loop, the tests' loops or a message box's own loop) calls
+// TimerTick. The system's timer identifiers find their timers.
+struct TTimer::Peer {
+  UINT_PTR id = 0;  // 0: not running
+};
+
+namespace {
+
+std::map<UINT_PTR, TTimer*>& RunningTimers() {
+  static std::map<UINT_PTR, TTimer*> timers;  // main thread only
+  return timers;
+}
+
+void CALLBACK TimerTick(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto found = RunningTimers().find(id);
+  if (found != RunningTimers().end()) {
+    found->second->Fire();
+  }
+}
+
+void StopTimer(TTimer::Peer& peer) {
+  if (peer.id != 0) {
+    KillTimer(nullptr, peer.id);  // also removes its WM_TIMER still queued
+    RunningTimers().erase(peer.id);
+    peer.id = 0;
+  }
+}
+
+}  // namespace
+
+TTimer::TTimer(unsigned intervalMs) : interval_(intervalMs), peer_(std::make_unique<Peer>()) {}
+
+TTimer::~TTimer() {
+  StopTimer(*peer_);
+}
+
+void TTimer::Apply() {
+  StopTimer(*peer_);
+  if (!enabled_) {
+    return;
+  }
+  peer_->id = SetTimer(nullptr, 0, std::max<UINT>(interval_, USER_TIMER_MINIMUM), &TimerTick);
+  if (peer_->id == 0) {
+    enabled_ = false;
+    throw Exception("Cannot start a timer: " + SystemErrorText(static_cast<int>(GetLastError())));
+  }
+  RunningTimers()[peer_->id] = this;
 }
 
 }  // namespace plat

@@ -1,11 +1,14 @@
 // The window keeps each complete test in the run history, as the console runner does, without
 // a change to its lines; a history that cannot be written costs one line on standard error.
+// The processors' clock is read on the main thread while a test runs and kept in its report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "app/ThSort.h"
 #include "cli/HistorySaving.h"
@@ -20,6 +23,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using Json = nlohmann::json;
+
+// A clock that gives its readings in turn, then the last one again, counting the reads.
+struct FakeClock {
+  std::deque<double> mhz;
+  int reads = 0;
+
+  TClockSampler::TSource Source() {
+    return [this] {
+      ++reads;
+      const double value = mhz.front();
+      if (mhz.size() > 1) {
+        mhz.pop_front();
+      }
+      return plat::TProcessorClockReading{value, 40.0 + reads};
+    };
+  }
+};
+
+Json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  return Json::parse(in);
+}
 
 class WindowHistoryTest : public ::testing::Test {
  protected:
@@ -102,8 +128,102 @@ TEST_F(WindowHistoryTest, AHistoryThatCannotBeWrittenCostsOneLineAndNothingElse)
   EXPECT_EQ(recorder.LastSaved(), "");
 }
 
+// The timer ticks every millisecond, and the test's clock moves only when the script says: a
+// reading happens once the test's time has crossed the reading interval, so the test waits for
+// each reading it expects, within a deadline, and for none where the clock stood still.
+TEST_F(WindowHistoryTest, TheClockIsReadWhileATestRunsAndKeptInItsReport) {
+  THistoryRecorder recorder(*frmThreads, THistory(Folder("history")));
+  FakeClock clock{{3900, 2600, 3800}};
+  recorder.SetClockSource(clock.Source(), true, 1);
+  const test_support::TRunScenario& scenario = test_support::RunScenarios()[2];
+  ASSERT_STREQ(scenario.name, "both, two iterations, Pi last");
+  const std::size_t before = window->ResultLines().size();
+  launcher = test_support::ScriptedLauncher();
+  window->SetText("edCount", std::to_string(scenario.iterations));
+  window->SetChecked("chkboxSort", scenario.pi);
+  window->SetChecked("chkboxFib", scenario.fib);
+  EXPECT_FALSE(recorder.SamplingClock());
+  window->Click("StartBtn");
+  EXPECT_TRUE(recorder.SamplingClock());
+  EXPECT_EQ(clock.reads, 1);  // at the start, before any tick
+  for (const test_support::TScriptStep& step : scenario.steps) {
+    const int reads = clock.reads;
+    fake_time::Current().counter += static_cast<std::int64_t>(step.advanceSeconds * 1e9 + 0.5);
+    if (step.advanceSeconds > 0) {
+      ASSERT_TRUE(
+          window->ServeEventsUntil([&] { return clock.reads > reads; }, std::chrono::seconds(10)));
+    } else {
+      window->ServeEventsFor(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(clock.reads, reads + (step.advanceSeconds > 0 ? 1 : 0));
+    launcher.Finish(step.finish);
+  }
+  EXPECT_FALSE(recorder.SamplingClock());
+  const int readsAtEnd = clock.reads;
+  fake_time::Current().counter += 10'000'000'000;  // the clock moves on, the timer is stopped
+  window->ServeEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(clock.reads, readsAtEnd);
+
+  // The window's lines are those of a window without the history.
+  const Lines all = window->ResultLines();
+  EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), scenario.lines);
+
+  const std::vector<THistoryRun> runs = THistory(Folder("history")).Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  const Json report = ReadJson(runs.back().path);
+  const Json& samples = report.at("clock_samples");
+  EXPECT_EQ(samples.at("available"), true);
+  EXPECT_EQ(samples.at("interval_seconds"), 0.25);
+  ASSERT_EQ(samples.at("samples").size(), 3u);
+  const double seconds[] = {0.0, 115.33, 230.66};
+  const int iterations[] = {1, 1, 2};
+  const double mhz[] = {3900, 2600, 3800};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Json& sample = samples.at("samples")[i];
+    EXPECT_NEAR(sample.at("seconds").get<double>(), seconds[i], 1e-6);
+    EXPECT_EQ(sample.at("iteration"), iterations[i]);
+    EXPECT_EQ(sample.at("mhz"), mhz[i]);
+    EXPECT_EQ(sample.at("celsius"), 41.0 + static_cast<double>(i));
+  }
+  // The fall is in the report as the console runner's, and nowhere in the window.
+  ASSERT_EQ(report.at("warnings").size(), 1u);
+  EXPECT_EQ(report.at("warnings")[0].at("kind"), "clock");
+  EXPECT_EQ(report.at("warnings")[0].at("message"),
+            "the clock fell from 3.9 to 2.6 GHz during iteration 1: thermal or power limits");
+
+  // The next test starts its own series.
+  const int readsBefore = clock.reads;
+  EXPECT_EQ(Play(test_support::RunScenarios().front()), test_support::RunScenarios().front().lines);
+  EXPECT_FALSE(recorder.SamplingClock());
+  EXPECT_GT(clock.reads, readsBefore);
+  const Json next = ReadJson(THistory(Folder("history")).Runs().back().path);
+  EXPECT_GE(next.at("clock_samples").at("samples").size(), 1u);
+  EXPECT_EQ(next.at("clock_samples").at("samples")[0].at("seconds"), 0.0);
+  EXPECT_TRUE(next.at("warnings").empty());
+}
+
+// A system with nothing to read (many virtual machines) is never read and says so, as the
+// console runner's report does.
+TEST_F(WindowHistoryTest, AClockThatCannotBeReadIsNotAvailableInTheReport) {
+  THistoryRecorder recorder(*frmThreads, THistory(Folder("history")));
+  FakeClock clock{{3000}};
+  recorder.SetClockSource(clock.Source(), false, 1);
+  const test_support::TRunScenario& scenario = test_support::RunScenarios().front();
+  EXPECT_EQ(Play(scenario), scenario.lines);
+  window->ServeEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.reads, 0);
+  EXPECT_FALSE(recorder.SamplingClock());
+  const std::vector<THistoryRun> runs = THistory(Folder("history")).Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(ReadJson(runs.back().path).at("clock_samples"),
+            (Json{{"available", false}, {"note", "not available"}}));
+}
+
 TEST_F(WindowHistoryTest, ATestCutShortIsNotSaved) {
-  const THistoryRecorder recorder(*frmThreads, THistory(Folder("history")));
+  THistoryRecorder recorder(*frmThreads, THistory(Folder("history")));
+  FakeClock clock{{3000}};
+  recorder.SetClockSource(clock.Source(), true, 1);
   launcher = test_support::ScriptedLauncher();
   launcher.failFib = "Thread creation error: Resource temporarily unavailable";
   window->SetText("edCount", "2");
@@ -112,6 +232,30 @@ TEST_F(WindowHistoryTest, ATestCutShortIsNotSaved) {
   launcher.Finish('P');
   EXPECT_TRUE(THistory(Folder("history")).Runs().empty());
   EXPECT_EQ(recorder.LastSaved(), "");
+  EXPECT_FALSE(recorder.SamplingClock());
+}
+
+// A test stopped by a launch that failed after its start was told stops the clock's timer too.
+TEST_F(WindowHistoryTest, TheClockStopsWithATestThatFailsLater) {
+  THistoryRecorder recorder(*frmThreads, THistory(Folder("history")));
+  FakeClock clock{{3000}};
+  recorder.SetClockSource(clock.Source(), true, 1);
+  launcher = test_support::ScriptedLauncher();
+  window->SetText("edCount", "2");
+  window->SetChecked("chkboxSort", true);
+  window->SetChecked("chkboxFib", false);
+  window->Click("StartBtn");
+  EXPECT_TRUE(recorder.SamplingClock());
+  launcher.failPi = "Thread creation error: Resource temporarily unavailable";
+  fake_time::Current().counter += 1'000'000'000;
+  launcher.Finish('P');                                   // the second iteration cannot launch
+  window->ServeEventsFor(std::chrono::milliseconds(50));  // the error box is answered
+  EXPECT_FALSE(recorder.SamplingClock());
+  const int reads = clock.reads;
+  fake_time::Current().counter += 1'000'000'000;
+  window->ServeEventsFor(std::chrono::milliseconds(30));
+  EXPECT_EQ(clock.reads, reads);
+  EXPECT_TRUE(THistory(Folder("history")).Runs().empty());
 }
 
 }  // namespace
