@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Scoring.h"
 #include "cli/Summary.h"
@@ -19,8 +22,7 @@ constexpr const char* kProgramName = kProductName;
 // More than any report holds (a million iterations make about 120 MB), so that `/dev/zero`
 // behind a pipe or a runaway file cannot take all the memory.
 constexpr std::size_t kMaxReportBytes = std::size_t{256} << 20;
-// A report is five levels deep. The parser itself keeps its nesting on the heap, but printing
-// or copying a value recurses, and a document of a million '[' overflowed the stack.
+// A report is five levels deep; see TReportBuilder::Open.
 constexpr int kMaxDepth = 16;
 // The plausible range of a time in seconds, so that the ratios and variances of a comparison
 // stay finite: from a nanosecond to about thirty years.
@@ -167,26 +169,109 @@ TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::
   return workload;
 }
 
-}  // namespace
+// Builds the parts of a report that reading it needs, and only those: a listing of thousands
+// of saved runs spent most of its time building and freeing the members no one reads (the
+// iterations, the warnings, the clock's samples, the machine's facts). Everything is still
+// parsed, so a document that is not JSON, or nested too deep anywhere, is refused as before.
+class TReportBuilder {
+ public:
+  struct TTooDeep {};
 
-std::string WorkloadLabel(const std::string& key, std::int32_t argument) {
-  return (key == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
-}
+  TReportBuilder(Json& root, bool withIterations) : root_(root), withIterations_(withIterations) {}
 
-TLoadedReport ParseReport(const std::string& text, const std::string& path) {
+  bool null() { return Value(nullptr); }
+  bool boolean(bool value) { return Value(value); }
+  bool number_integer(Json::number_integer_t value) { return Value(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Value(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
+  bool string(Json::string_t& value) { return Value(std::move(value)); }
+  bool binary(Json::binary_t&) { return true; }  // JSON text has none
+  bool start_object(std::size_t) { return Open(Json::value_t::object); }
+  bool start_array(std::size_t) { return Open(Json::value_t::array); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& name) {
+    Json* object = open_.back();
+    if (open_.size() == 1) {
+      topMember_ = name;
+    }
+    member_ = object != nullptr && Kept(name) ? &(*object)[name] : nullptr;
+    return true;
+  }
+  template <class Error>
+  bool parse_error(std::size_t, const std::string&, const Error& error) {
+    throw error;
+  }
+
+ private:
+  bool Kept(const std::string& name) const {
+    if (open_.size() == 1) {
+      return name == "program" || name == "report_format" || name == "version" ||
+             name == "timestamp" || name == "system" || name == "interrupted" ||
+             name == "options" || name == "summary" || (withIterations_ && name == "iterations");
+    }
+    if (open_.size() == 2 && topMember_ == "system") {
+      return name == "processor_name" || name == "host_name";
+    }
+    return true;
+  }
+
+  // Where the next value goes; none inside a member left out.
+  Json* Place() {
+    if (open_.empty()) {
+      return &root_;
+    }
+    Json* parent = open_.back();
+    if (parent == nullptr) {
+      return nullptr;
+    }
+    if (parent->is_array()) {
+      parent->push_back(nullptr);
+      return &parent->back();
+    }
+    return member_;
+  }
+
+  bool Value(Json value) {
+    if (Json* at = Place()) {
+      *at = std::move(value);
+    }
+    return true;
+  }
+
+  // The parser keeps its own nesting on the heap, but printing or copying a value recurses:
+  // a document of a million '[' overflowed the stack.
+  bool Open(Json::value_t kind) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+      throw TTooDeep();
+    }
+    Json* at = Place();
+    if (at != nullptr) {
+      *at = Json(kind);
+    }
+    open_.push_back(at);
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  bool withIterations_;
+  std::vector<Json*> open_;  // the containers open, innermost last; none when left out
+  Json* member_ = nullptr;   // the value of the object's member whose key was read last
+  std::string topMember_;
+};
+
+Json ParseDocument(const std::string& text, const std::string& path, bool withIterations) {
   Json document;
   try {
-    struct TTooDeep {};
     try {
-      document = Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            depth >= kMaxDepth) {
-          throw TTooDeep();
-        }
-        return true;
-      });
-    } catch (const TTooDeep&) {
+      TReportBuilder builder(document, withIterations);
+      Json::sax_parse(text, &builder);
+    } catch (const TReportBuilder::TTooDeep&) {
       Refuse(path, "malformed report: nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
   } catch (const Json::parse_error& error) {
@@ -194,6 +279,42 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   } catch (const Json::exception& error) {
     // A number beyond a double's range: 1e400.
     Refuse(path, "malformed report: " + ParserMessage(error));
+  }
+  return document;
+}
+
+// Whether every workload the options name has its summary, so that the iterations are not
+// read. When in doubt, no: the whole document is then read again with them.
+bool Summarized(const Json& document) {
+  const auto options = document.find("options");
+  const auto summary = document.find("summary");
+  if (!document.is_object() || options == document.end() || !options->is_object() ||
+      summary == document.end() || !summary->is_object()) {
+    return false;
+  }
+  const auto workloads = options->find("workloads");
+  if (workloads == options->end() || !workloads->is_array()) {
+    return false;
+  }
+  return std::all_of(workloads->begin(), workloads->end(), [&](const Json& workload) {
+    if (!workload.is_string()) {
+      return false;
+    }
+    const auto entry = summary->find(workload.get<std::string>());
+    return entry != summary->end() && entry->is_object();
+  });
+}
+
+}  // namespace
+
+std::string WorkloadLabel(const std::string& key, std::int32_t argument) {
+  return (key == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
+}
+
+TLoadedReport ParseReport(const std::string& text, const std::string& path) {
+  Json document = ParseDocument(text, path, false);
+  if (!Summarized(document)) {
+    document = ParseDocument(text, path, true);  // the times are read from the iterations
   }
   if (!document.is_object() || OptionalText(document, "program") != kProgramName) {
     Refuse(path, std::string("not a report of the ") + kProgramName);

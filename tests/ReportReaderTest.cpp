@@ -92,6 +92,35 @@ TEST(ReportReaderTest, AcceptsTheFirstFormat) {
   EXPECT_NEAR(static_cast<double>(report.workloads[0].seconds.standardDeviation),
               1.4142135623730951, 1e-15);
   EXPECT_FALSE(report.workloads[0].meanScore);  // unscored n
+
+  // A summary of one workload only: the other's times still come from the iterations.
+  Json half = CurrentReport();
+  half["summary"].erase("fib");
+  half["iterations"] = Json::parse(R"([
+    {"index": 1, "workers": [{"workload": "fib", "argument": 46, "seconds": 80.0, "score": 1.0},
+                             {"workload": "pi", "argument": 15000, "seconds": 1.0}]}])");
+  const TLoadedReport mixed = Parse(half);
+  ASSERT_EQ(mixed.workloads.size(), 2U);
+  EXPECT_EQ(mixed.workloads[0].seconds.mean, 100.0L);  // from the summary
+  EXPECT_EQ(mixed.workloads[1].seconds.mean, 80.0L);   // from the iterations
+  EXPECT_EQ(mixed.workloads[1].seconds.count, 1U);
+}
+
+// What a reader leaves out of a large report changes nothing of what it reads.
+TEST(ReportReaderTest, TheMembersLeftOutChangeNothing) {
+  Json large = CurrentReport();
+  large["system"]["cores"] = Json::array({1, 2, {{"x", "y"}}});
+  large["system"]["host_name"] = "bench-2";
+  large["warnings"] = Json::array({{{"kind", "clock"}, {"message", "fell"}}});
+  large["clock_samples"] = {{"available", true}, {"samples", Json::array({{{"mhz", 3000}}})}};
+  large["iterations"] = Json::parse(R"([{"index": 1, "workers": [
+    {"workload": "pi", "seconds": 5.0}, {"workload": "fib", "seconds": 7.0}]}])");
+  const TLoadedReport report = Parse(large);
+  EXPECT_EQ(report.hostName, "bench-2");
+  EXPECT_EQ(report.processorName, "Example CPU");
+  ASSERT_EQ(report.workloads.size(), 2U);
+  EXPECT_EQ(report.workloads[0].seconds.mean, 100.0L);  // the summary, not the iterations
+  EXPECT_EQ(report.workloads[1].seconds.mean, 90.0L);
 }
 
 TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
@@ -138,6 +167,17 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
        "'r.json': malformed report: nested deeper than 16 levels"},
       {WithWorkloads(R"(["pi", [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]])"),
        "'r.json': malformed report: nested deeper than 16 levels"},
+      // The members a reader leaves out are parsed all the same.
+      {changed([](Json& d) {
+         d["clock_samples"] = Json::parse(std::string(20, '[') + std::string(20, ']'));
+       }),
+       "'r.json': malformed report: nested deeper than 16 levels"},
+      {changed([](Json& d) {
+         d["iterations"] = Json::parse(std::string(20, '[') + std::string(20, ']'));
+       }),
+       "'r.json': malformed report: nested deeper than 16 levels"},
+      {R"({"program": "Tandrel Threads Benchmark", "warnings": [{"kind": 1,}]})",
+       "'r.json': malformed report: not JSON (parse error"},
       {WithWorkloads(R"(["pi", {"key": "a very long text that is not a workload at all"}])"),
        "'r.json': malformed report: unknown workload {\"key\":\"a very long text that is "
        "not a w... in 'options.workloads'"},
@@ -177,7 +217,9 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
     ADD_FAILURE() << "a missing file was read";
   } catch (const EReportRefused& refusal) {
     // Then the system's reason, in its own words.
-    EXPECT_EQ(std::string(refusal.what()).rfind("'" TEST_DATA_DIR "/no-such-report.json': cannot be read: ", 0), 0U)
+    EXPECT_EQ(std::string(refusal.what())
+                  .rfind("'" TEST_DATA_DIR "/no-such-report.json': cannot be read: ", 0),
+              0U)
         << refusal.what();
   }
 }
