@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
@@ -52,8 +53,16 @@ void THistoryRecorder::Prepare() {
 void THistoryRecorder::Started() {
   sampler_.emplace(clockSource_, clockAvailable_);
   ReadClock();
-  if (clockAvailable_) {
+  if (!clockAvailable_) {
+    return;
+  }
+  // A system out of timers costs the report its later samples, never the test a box.
+  try {
     timer_.SetEnabled(true);
+  } catch (const std::exception& error) {
+    std::fprintf(errors_, "%s: the processors' clock is not followed during this test: %s\n",
+                 kWindowProgramName, error.what());
+    std::fflush(errors_);
   }
 }
 
