@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/Scoring.h"
+#include "app/ThSort.h"
 #include "cli/HistorySaving.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputFiles.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ThSort.h"
+#include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
 #include "cli/ClockSampler.h"

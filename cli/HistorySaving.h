@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ThSort.h"
 #include "cli/ConsoleRun.h"
 #include "cli/History.h"
 #include "cli/JsonReport.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scoring.h"
+#include "app/ThSort.h"
 #include "cli/ReportReader.h"
 #include "cli/Summary.h"
 #include "platform/ProgramFacts.h"

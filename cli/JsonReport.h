@@ -11,6 +11,8 @@
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRun.h"
 
+class TfrmThreads;
+
 // The per-iteration records, spooled to an unnamed temporary file as the workers complete, so
 // that a run of a million iterations holds no more in memory than a run of one.
 class TIterationLog {

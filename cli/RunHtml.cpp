@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ThSort.h"
 #include "cli/ReportReader.h"
 #include "cli/ResultExport.h"
 #include "platform/ProgramFacts.h"

@@ -8,6 +8,8 @@
 #include "cli/ConsoleRun.h"
 #include "cli/HtmlReport.h"
 
+class TfrmThreads;
+
 struct TRunHtmlInput {
   const TCliOptions& options;
   const TRunRecord& record;

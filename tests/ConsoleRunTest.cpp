@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/ThSort.h"
 #include "cli/ConsoleRun.h"
 #include "cli/History.h"
 #include "cli/JsonReport.h"
