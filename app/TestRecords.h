@@ -2,10 +2,41 @@
 // history and every report read them without needing the window itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 enum class TWorkload : std::uint8_t { wlPi, wlFib };
+
+// Every workload, in the order the window runs them and the reports list them.
+inline constexpr std::array<TWorkload, 2> kWorkloads = {TWorkload::wlPi, TWorkload::wlFib};
+
+// The workload's name in reports, exports and on the command line: "pi" or "fib".
+constexpr const char* WorkloadKey(TWorkload workload) {
+  return workload == TWorkload::wlPi ? "pi" : "fib";
+}
+
+// The workload run with its argument, as people read it: "Pi(15000)", "Fib(46)".
+inline std::string WorkloadLabel(TWorkload workload, std::int32_t argument) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal plus a
+  // temporary string.
+  std::string label = workload == TWorkload::wlPi ? "Pi(" : "Fib(";
+  label += std::to_string(argument);
+  label += ')';
+  return label;
+}
+
+// The workload a key names; none for any other text.
+inline std::optional<TWorkload> WorkloadFromKey(std::string_view key) {
+  for (const TWorkload workload : kWorkloads) {
+    if (key == WorkloadKey(workload)) {
+      return workload;
+    }
+  }
+  return std::nullopt;
+}
 
 // What one worker's completion measured, as its result line shows it.
 struct TWorkerResult {

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -329,19 +330,16 @@ class TParser {
   // An empty list selects nothing, which the value check then refuses with the window's
   // message; an empty item inside a list is a typo.
   void SetWorkloads(const std::string& written, const std::string& list) {
-    bool pi = false;
-    bool fib = false;
+    std::array<bool, kWorkloads.size()> chosen{};
     if (!list.empty()) {
       std::size_t start = 0;
       for (;;) {
         const std::size_t comma = list.find(',', start);
         const std::string item = list.substr(start, comma - start);
-        if (item == "pi") {
-          pi = true;
-        } else if (item == "fib") {
-          fib = true;
+        if (const std::optional<TWorkload> workload = WorkloadFromKey(item)) {
+          chosen[static_cast<std::size_t>(*workload)] = true;
         } else if (item == "both") {
-          pi = fib = true;
+          chosen.fill(true);
         } else {
           throw TUsageError{"invalid workload '" + item + "' for option '" + written +
                             "' (valid: pi, fib, both, or a comma list)"};
@@ -352,8 +350,8 @@ class TParser {
         start = comma + 1;
       }
     }
-    options.runPi = pi;
-    options.runFib = fib;
+    options.runPi = chosen[static_cast<std::size_t>(TWorkload::wlPi)];
+    options.runFib = chosen[static_cast<std::size_t>(TWorkload::wlFib)];
   }
 
   const std::vector<std::string>& arguments_;
@@ -379,6 +377,16 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
   }
   result.options = parser.options;
   return result;
+}
+
+std::vector<TWorkload> ChosenWorkloads(const TCliOptions& options) {
+  std::vector<TWorkload> chosen;
+  for (const TWorkload workload : kWorkloads) {
+    if (workload == TWorkload::wlPi ? options.runPi : options.runFib) {
+      chosen.push_back(workload);
+    }
+  }
+  return chosen;
 }
 
 std::string CliUsage() {

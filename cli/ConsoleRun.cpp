@@ -30,14 +30,6 @@
 
 using namespace plat;
 
-namespace {
-
-std::string WorkloadName(TWorkload workload, std::int32_t argument) {
-  return Format(workload == TWorkload::wlPi ? "Pi(%d)" : "Fib(%d)", {argument});
-}
-
-}  // namespace
-
 // Passes each launch on, numbering the iterations and marking which workers run. The form
 // has read a worker's start time before it launches it, so whatever runs here counts in that
 // worker's time: only flags and counters change here, with no clock read, no allocation and no
@@ -54,15 +46,15 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
   explicit RecordingLauncher(TWorkerLauncher& inner) : inner_(inner) {}
 
   void LaunchPi(std::int32_t digits, TNotifyEvent onDone) override {
-    Launch(kPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
+    Launch(TWorkload::wlPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
   }
   void LaunchFib(std::int32_t n, TNotifyEvent onDone) override {
-    Launch(kFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
+    Launch(TWorkload::wlFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
   }
 
   // From the form's result, after its end reading.
   void Completed(const TWorkerResult& result) {
-    Slot& slot = slots[result.workload == TWorkload::wlPi ? kPi : kFib];
+    Slot& slot = Of(result.workload);
     slot.done = true;
     slot.doneSeconds = result.seconds;
   }
@@ -73,25 +65,25 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     slots = {};
   }
 
-  static constexpr std::size_t kPi = 0;
-  static constexpr std::size_t kFib = 1;
+  Slot& Of(TWorkload workload) { return slots[static_cast<std::size_t>(workload)]; }
+
   int iteration = 0;
-  std::array<Slot, 2> slots;
+  std::array<Slot, kWorkloads.size()> slots;  // by workload
 
  private:
   template <class Start>
-  void Launch(std::size_t index, Start start) {
+  void Launch(TWorkload workload, Start start) {
     const bool iterationOver =
         std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return !s.active || s.done; });
     if (iterationOver) {
       ++iteration;
       slots = {};
     }
-    slots[index] = {true, false, 0.0L};
+    Of(workload) = {true, false, 0.0L};
     try {
       start();
     } catch (...) {
-      slots[index].active = false;
+      Of(workload).active = false;
       throw;
     }
   }
@@ -111,9 +103,8 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
       display_(!options_.quiet && !StandardOutputTaken(options_) && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),
-      piName_(WorkloadName(TWorkload::wlPi, kPiDigits)),
-      fibName_(WorkloadName(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))) {
-}
+      names_{WorkloadLabel(TWorkload::wlPi, kPiDigits),
+             WorkloadLabel(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))} {}
 
 TConsoleRun::~TConsoleRun() = default;
 
@@ -201,7 +192,7 @@ bool TConsoleRun::Start() {
     std::fprintf(stderr,
                  "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
                  "machine's: they assume Fib(46) ran beside Pi, and this test runs %s\n",
-                 kCliProgramName, fibName_.c_str());
+                 kCliProgramName, Name(TWorkload::wlFib).c_str());
     std::fflush(stderr);
   }
 
@@ -220,15 +211,14 @@ void TConsoleRun::Measured(const TWorkerResult& result) {
   if (log_) {
     log_->Add(recorder_->iteration, result);
   }
-  const std::string& name = result.workload == TWorkload::wlPi ? piName_ : fibName_;
+  const std::string& name = Name(result.workload);
   if (const auto disturbed =
           workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds,
                                   plat::ThreadCpuClockResolution()})) {
     Warn(*disturbed);
   }
-  const TWorkerRow row{recorder_->iteration, result.workload == TWorkload::wlPi ? "pi" : "fib",
-                       result.argument,      result.seconds,
-                       result.cpuSeconds,    result.score};
+  const TWorkerRow row{recorder_->iteration, result.workload,   result.argument,
+                       result.seconds,       result.cpuSeconds, result.score};
   if (csv_) {
     csv_->Write(CsvWorkerRow(row));
   }
@@ -273,8 +263,7 @@ bool TConsoleRun::OpenExports() {
 bool TConsoleRun::WriteExports() {
   std::vector<TSummaryRow> summaries;
   for (const auto& [workload, measured] : record_.workloads) {
-    summaries.push_back({workload == TWorkload::wlPi ? "pi" : "fib", measured.argument,
-                         measured.seconds.Summary(),
+    summaries.push_back({workload, measured.argument, measured.seconds.Summary(),
                          measured.scores.Count() == measured.seconds.Count()
                              ? std::optional<TSummary>(measured.scores.Summary())
                              : std::nullopt});
@@ -308,7 +297,7 @@ bool TConsoleRun::WriteExports() {
 // Then the count of the disturbed iterations that were not warned of one by one.
 void TConsoleRun::WarnOfOutliers() {
   for (const auto& [workload, measured] : record_.workloads) {
-    const std::string& name = workload == TWorkload::wlPi ? piName_ : fibName_;
+    const std::string& name = Name(workload);
     if (const auto outliers =
             OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
                            measured.seconds.Count(), options_.warmup)) {
@@ -324,14 +313,9 @@ void TConsoleRun::WriteComparison() {
   std::vector<TReportWorkload> run;
   for (const auto& [workload, measured] : record_.workloads) {
     const TSummary s = measured.seconds.Summary();
-    run.push_back({workload == TWorkload::wlPi ? "pi" : "fib",
-                   measured.argument,
-                   {s.count, s.mean, s.standardDeviation},
-                   std::nullopt});
+    run.push_back(
+        {workload, measured.argument, {s.count, s.mean, s.standardDeviation}, std::nullopt});
   }
-  // The window's order: Pi first.
-  std::sort(run.begin(), run.end(),
-            [](const TReportWorkload& a, const TReportWorkload& b) { return a.key > b.key; });
   comparisons_ = CompareWithBaseline(*baseline_, run);
   Out("");
   for (const std::string& line :
@@ -365,13 +349,14 @@ void TConsoleRun::StartMeasuredTest() {
 
 std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
   std::vector<TLiveWorker> workers;
-  const RecordingLauncher::Slot& pi = recorder_->slots[RecordingLauncher::kPi];
-  const RecordingLauncher::Slot& fib = recorder_->slots[RecordingLauncher::kFib];
-  if (pi.active) {
-    workers.push_back({piName_, frmThreads->piStartTime, pi.done, pi.doneSeconds});
-  }
-  if (fib.active) {
-    workers.push_back({fibName_, frmThreads->fibStartTime, fib.done, fib.doneSeconds});
+  for (const TWorkload workload : kWorkloads) {
+    const RecordingLauncher::Slot& slot = recorder_->Of(workload);
+    if (slot.active) {
+      workers.push_back(
+          {Name(workload),
+           workload == TWorkload::wlPi ? frmThreads->piStartTime : frmThreads->fibStartTime,
+           slot.done, slot.doneSeconds});
+    }
   }
   return workers;
 }
@@ -424,7 +409,7 @@ void TConsoleRun::WriteSummary() {
   Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
              {options_.iterations}));
   for (const auto& [workload, measured] : record_.workloads) {
-    const std::string name = WorkloadName(workload, measured.argument);
+    const std::string name = WorkloadLabel(workload, measured.argument);
     auto line = [&](const std::string& what, const TRunningStats& values) {
       const TSummary s = values.Summary();
       Out(Format("%s %s: %n, %n, %n, %n, %n",
@@ -550,13 +535,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
-    TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}), {}};
-    if (options.runPi) {
-      shape.workloads.push_back("pi");
-    }
-    if (options.runFib) {
-      shape.workloads.push_back("fib");
-    }
+    const TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}),
+                          ChosenWorkloads(options)};
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
       std::fprintf(stderr, "%s: cannot compare with the baseline '%s': %s\n", kCliProgramName,

@@ -101,6 +101,9 @@ class TConsoleRun {
   void SaveRun();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
+  const std::string& Name(TWorkload workload) const {
+    return names_[static_cast<std::size_t>(workload)];
+  }
 
   TCliOptions options_;
   TWorkerLauncher& launcher_;
@@ -111,8 +114,8 @@ class TConsoleRun {
   bool keepLines_;
   std::vector<std::string> lines_;
   bool started_ = false;
-  std::string piName_;  // formatted before the test: formatting inside a worker's time is slow
-  std::string fibName_;
+  // By workload, formatted before the test: formatting inside a worker's time is slow.
+  std::array<std::string, kWorkloads.size()> names_;
   std::optional<TLoadedReport> baseline_;
   std::optional<TClockSampler> sampler_;
   std::vector<TWorkloadComparison> comparisons_;  // with the baseline, once the test ended

@@ -18,10 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* WorkloadKey(TWorkload workload) {
-  return workload == TWorkload::wlPi ? "pi" : "fib";
-}
-
 Json Number(long double value) {
   return static_cast<double>(value);
 }
@@ -176,11 +172,8 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   }
 
   Json workloads = Json::array();
-  if (options.runPi) {
-    workloads.push_back("pi");
-  }
-  if (options.runFib) {
-    workloads.push_back("fib");
+  for (const TWorkload workload : ChosenWorkloads(options)) {
+    workloads.push_back(WorkloadKey(workload));
   }
   Json system = SystemFacts(form, errors);
   const TFleetFacts& fleet = record.fleet;

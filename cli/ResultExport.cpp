@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string WorkerName(const std::string& workload, std::int32_t argument) {
-  return (workload == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
-}
-
 // A cell's text as text: `|` would end the cell and a line break the row; a backslash, `` ` ``,
 // `*`, `_`, `~`, brackets, `<`, `>` and `&` in a host name would otherwise make code, emphasis,
 // a link with a hidden target, raw HTML or an entity. The header's own texts ("Time [s]") only
@@ -109,7 +105,7 @@ std::string CsvHeader() {
 }
 
 std::string CsvWorkerRow(const TWorkerRow& row) {
-  return CsvRecord({"worker", std::to_string(row.iteration), row.workload,
+  return CsvRecord({"worker", std::to_string(row.iteration), WorkloadKey(row.workload),
                     std::to_string(row.argument), PlainNumber(row.seconds),
                     row.cpuSeconds ? PlainNumber(*row.cpuSeconds) : "",
                     row.score ? PlainNumber(*row.score) : ""});
@@ -126,7 +122,7 @@ std::string CsvSummaryRows(const TSummaryRow& row) {
                     {"standard_deviation", &TSummary::standardDeviation}};
   std::string rows;
   for (const auto& statistic : statistics) {
-    rows += CsvRecord({statistic.name, "", row.workload, std::to_string(row.argument),
+    rows += CsvRecord({statistic.name, "", WorkloadKey(row.workload), std::to_string(row.argument),
                        PlainNumber(row.seconds.*statistic.field), "",
                        row.score ? PlainNumber((*row.score).*statistic.field) : ""});
   }
@@ -153,7 +149,7 @@ std::string MarkdownWorkerHeader() {
 }
 
 std::string MarkdownWorkerRow(const TWorkerRow& row) {
-  return MarkdownRow({std::to_string(row.iteration), WorkerName(row.workload, row.argument),
+  return MarkdownRow({std::to_string(row.iteration), WorkloadLabel(row.workload, row.argument),
                       FixedNumber(row.seconds, 3),
                       row.cpuSeconds ? FixedNumber(*row.cpuSeconds, 3) : "",
                       row.score ? FixedNumber(*row.score, 2) : ""});
@@ -167,7 +163,7 @@ std::string MarkdownSummaryHeader() {
 
 std::string MarkdownSummaryRow(const TSummaryRow& row) {
   return MarkdownRow(
-      {WorkerName(row.workload, row.argument), std::to_string(row.seconds.count),
+      {WorkloadLabel(row.workload, row.argument), std::to_string(row.seconds.count),
        FixedNumber(row.seconds.mean, 3), FixedNumber(row.seconds.standardDeviation, 3),
        FixedNumber(row.seconds.median, 3), FixedNumber(row.seconds.minimum, 3),
        FixedNumber(row.seconds.maximum, 3), row.score ? FixedNumber(row.score->mean, 2) : ""});

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/TestRecords.h"
 #include "cli/Summary.h"
 
 // One worker's completion in one iteration.
 struct TWorkerRow {
-  int iteration;          // from 1
-  std::string workload;   // "pi" or "fib"
+  int iteration;  // from 1
+  TWorkload workload;
   std::int32_t argument;  // digits or n
   long double seconds;
   std::optional<long double> cpuSeconds;
@@ -26,7 +27,7 @@ struct TWorkerRow {
 
 // One workload over the whole test.
 struct TSummaryRow {
-  std::string workload;
+  TWorkload workload;
   std::int32_t argument;
   TSummary seconds;
   std::optional<TSummary> score;  // none when any completion went unscored

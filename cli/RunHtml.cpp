@@ -62,14 +62,13 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   page.omittedLines = input.lines.Omitted();
   page.linesBeforeOmitted = input.lines.Head();
   for (const auto& [workload, measured] : record.workloads) {
-    THtmlWorkload shown{
-        WorkloadLabel(workload == TWorkload::wlPi ? "pi" : "fib", measured.argument),
-        measured.seconds.Summary(),
-        measured.scores.Count() == measured.seconds.Count()
-            ? std::optional<TSummary>(measured.scores.Summary())
-            : std::nullopt,
-        {},
-        measured.seconds.Stride()};
+    THtmlWorkload shown{WorkloadLabel(workload, measured.argument),
+                        measured.seconds.Summary(),
+                        measured.scores.Count() == measured.seconds.Count()
+                            ? std::optional<TSummary>(measured.scores.Summary())
+                            : std::nullopt,
+                        {},
+                        measured.seconds.Stride()};
     // At most a couple of thousand points per chart, evenly chosen: a page of a long run
     // stays small and quick to draw.
     const std::vector<long double>& samples = measured.seconds.Samples();
