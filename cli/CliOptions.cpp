@@ -165,7 +165,7 @@ class TParser {
     if (const auto refusal = RefuseTestSettings(options.iterations, workloadCount)) {
       throw plat::Exception(*refusal);
     }
-    const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
+    const std::int32_t mostIterations = MostIterations(workloadCount);
     if (options.warmup > mostIterations - options.iterations) {
       throw TUsageError{"option '--warmup': " + std::to_string(options.warmup) + " warm-up and " +
                         std::to_string(options.iterations) + " measured iterations are more than " +
@@ -409,7 +409,9 @@ std::string CliUsage() {
          "  -q, --quiet           write no result lines to standard output\n"
          "      --warmup=N        run N iterations first, left out of every figure\n"
          "      --baseline=FILE   compare the times with an earlier JSON report\n"
-         "      --fail-if-slower=PCT  with --baseline: exit with status 3 when a\n"
+         "      --fail-if-slower=PCT  with --baseline: exit with status " +
+         std::to_string(kExitSlowerThanBaseline) +
+         " when a\n"
          "                        workload is significantly slower by more than PCT %\n"
          "      --export-csv=FILE       also write the results as CSV to FILE\n"
          "      --export-markdown=FILE  also write the results as Markdown tables\n"
@@ -441,6 +443,8 @@ std::string CliUsage() {
          "could not be written, or its reader went away; the test still runs to\n"
          "its end and the JSON file is still written); 2 for a bad command line,\n"
          "a JSON or export file that cannot be written, or a baseline or report\n"
-         "that cannot be used; 3 when --fail-if-slower judged the run too slow;\n"
+         "that cannot be used; " +
+         std::to_string(kExitSlowerThanBaseline) +
+         " when --fail-if-slower judged the run too slow;\n"
          "130 when interrupted (Ctrl-C, or a termination request).\n";
 }

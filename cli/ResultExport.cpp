@@ -49,25 +49,6 @@ bool IsNumber(const std::string& text) {
 
 }  // namespace
 
-std::string PlainNumber(long double value) {
-  if (!std::isfinite(value)) {
-    return "";  // no number: an empty field, which every reader takes as missing
-  }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value));
-  return std::string(text, result.ptr);
-}
-
-std::string FixedNumber(long double value, int decimals) {
-  if (!std::isfinite(value)) {
-    return "";
-  }
-  char text[400];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                    std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
-}
-
 std::string CsvField(const std::string& field) {
   // A spreadsheet takes a cell beginning with one of these for a formula, which a report's host
   // name could use to run commands or send the sheet away; a leading quote makes it text.
@@ -167,18 +148,4 @@ std::string MarkdownSummaryRow(const TSummaryRow& row) {
        FixedNumber(row.seconds.mean, 3), FixedNumber(row.seconds.standardDeviation, 3),
        FixedNumber(row.seconds.median, 3), FixedNumber(row.seconds.minimum, 3),
        FixedNumber(row.seconds.maximum, 3), row.score ? FixedNumber(row.score->mean, 2) : ""});
-}
-
-std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
-                             const std::vector<TSummaryRow>& summaries) {
-  std::string document = MarkdownWorkerHeader();
-  for (const TWorkerRow& row : workers) {
-    document += MarkdownWorkerRow(row);
-  }
-  document += '\n';
-  document += MarkdownSummaryHeader();
-  for (const TSummaryRow& row : summaries) {
-    document += MarkdownSummaryRow(row);
-  }
-  return document;
 }

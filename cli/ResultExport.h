@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/TestRecords.h"
+#include "cli/NumberText.h"
 #include "cli/Summary.h"
 
 // One worker's completion in one iteration.
@@ -32,11 +33,6 @@ struct TSummaryRow {
   TSummary seconds;
   std::optional<TSummary> score;  // none when any completion went unscored
 };
-
-// A value as the shortest text that reads back as the same double.
-std::string PlainNumber(long double value);
-// A value with a fixed number of decimals, for people.
-std::string FixedNumber(long double value, int decimals);
 
 // CSV: one table, the first column telling a worker's row ("worker") from the summary's
 // ("mean", "median", "minimum", "maximum", "standard_deviation"); a summary row leaves the
@@ -62,7 +58,3 @@ std::string MarkdownSummaryRow(const TSummaryRow& row);
 std::string MarkdownTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows,
                           std::size_t textColumns = 1);
-
-// A whole Markdown document from records held in memory.
-std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
-                             const std::vector<TSummaryRow>& summaries);

@@ -95,8 +95,11 @@ TEST(ResultExportTest, NumbersRoundTripAndMissingValuesStayEmpty) {
 TEST(ResultExportTest, MarkdownTables) {
   const TSummary seconds{2.5L, 2.5L, 2.0L, 3.0L, 0.5L, 2};
   const TSummary scores{1000.0L, 1000.0L, 990.0L, 1010.0L, 10.0L, 2};
-  const std::string document =
-      MarkdownDocument({kWorkers[0], kWorkers[1]}, {{TWorkload::wlPi, 15000, seconds, scores}});
+  // Pieced together as a run writes its export: the workers' rows as they complete, then the
+  // summary.
+  const std::string document = MarkdownWorkerHeader() + MarkdownWorkerRow(kWorkers[0]) +
+                               MarkdownWorkerRow(kWorkers[1]) + "\n" + MarkdownSummaryHeader() +
+                               MarkdownSummaryRow({TWorkload::wlPi, 15000, seconds, scores});
   EXPECT_EQ(document,
             "| Iteration | Worker | Time [s] | CPU time [s] | Score |\n"
             "|:---|:---|---:|---:|---:|\n"
