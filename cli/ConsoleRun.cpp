@@ -153,6 +153,7 @@ bool TConsoleRun::Start() {
     return false;
   }
   const std::optional<TProcessorTimes> after = ReadProcessorTimes();
+  machine_ = ReadMachineFacts(frmThreads->stopWatch ? frmThreads->stopWatch->cpuSpeed() : 0.0L);
   const std::optional<double> idle =
       before && after ? IdleProcessorsBetween(*before, *after, record_.fleet.logicalProcessors)
                       : std::nullopt;
@@ -428,14 +429,14 @@ bool TConsoleRun::WriteJson() {
   }
   if (options_.jsonPath == "-") {
     // A failure here is the standard output's: it is reported when the program ends.
-    return WriteJsonReport(options_, record_, *log_, frmThreads,
+    return WriteJsonReport(options_, record_, *log_, machine_,
                            [](std::string_view part) { return WriteStandardOutput(part); }) ||
            StandardOutputError() != 0;
   }
   TSafeFile file(options_.jsonPath);
   bool written = file.Open();
   if (written) {
-    written = WriteJsonReport(options_, record_, *log_, frmThreads,
+    written = WriteJsonReport(options_, record_, *log_, machine_,
                               [&file](std::string_view part) { return file.Write(part); }) &&
               file.Commit();
   }
@@ -454,7 +455,7 @@ bool TConsoleRun::WriteHtml() {
   }
   const std::string page = RenderHtmlReport(
       HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
-                      comparisons_, frmThreads}));
+                      comparisons_, machine_}));
   if (options_.htmlPath == "-") {
     return WriteStandardOutput(page) || StandardOutputError() != 0;
   }
@@ -474,7 +475,7 @@ void TConsoleRun::SaveRun() {
   }
   std::string saved;
   std::string error;
-  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log_, frmThreads, saved,
+  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log_, machine_, saved,
                      error)) {
     std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
                  options_.historyFolder.c_str(), error.c_str());

@@ -16,6 +16,7 @@
 #include "cli/FleetFacts.h"
 #include "cli/HtmlReport.h"
 #include "cli/LiveDisplay.h"
+#include "cli/MachineFacts.h"
 #include "cli/ReportReader.h"
 #include "cli/RunWarnings.h"
 #include "cli/Summary.h"
@@ -69,6 +70,8 @@ class TConsoleRun {
   int Finish();
 
   const TRunRecord& Record() const { return record_; }
+  // The processor and system as the reports show them, read once the clock was measured.
+  const TMachineFacts& Machine() const { return machine_; }
   TIterationLog* IterationLog() { return log_.get(); }
   // Every line written to standard output, in order (also when --quiet kept them back), when
   // the run keeps them.
@@ -111,6 +114,7 @@ class TConsoleRun {
   std::unique_ptr<TIterationLog> log_;
   TLiveDisplay display_;
   TRunRecord record_;
+  TMachineFacts machine_;
   bool keepLines_;
   std::vector<std::string> lines_;
   bool started_ = false;
