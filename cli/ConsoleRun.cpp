@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "app/Scoring.h"
@@ -30,20 +31,25 @@
 
 using namespace plat;
 
-// Passes each launch on, numbering the iterations and marking which workers run. The form
-// has read a worker's start time before it launches it, so whatever runs here counts in that
-// worker's time: only flags and counters change here, with no clock read, no allocation and no
-// formatting. The completion is not wrapped at all, so that the form's end reading stays the
-// first thing a completion does.
+// Passes each launch on, numbering the iterations and marking which workers run, and when
+// each started for the live line. The form has read a worker's start time before it launches
+// it, so whatever runs before the launch counts in that worker's time: only flags and counters
+// change there, with no clock read, no allocation and no formatting. The live line's start time
+// is read once the worker runs on its own thread, where it costs none of the worker's time. The
+// completion is not wrapped at all, so that the form's end reading stays the first thing a
+// completion does.
 class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
  public:
   struct Slot {
-    bool active = false;  // launched in the current iteration
+    bool active = false;         // launched in the current iteration
+    long double started = 0.0L;  // on the test's stopwatch
     bool done = false;
     long double doneSeconds = 0.0L;
   };
 
-  explicit RecordingLauncher(TWorkerLauncher& inner) : inner_(inner) {}
+  // `now`: the test's stopwatch, in seconds.
+  RecordingLauncher(TWorkerLauncher& inner, std::function<long double()> now)
+      : inner_(inner), now_(std::move(now)) {}
 
   void LaunchPi(std::int32_t digits, TNotifyEvent onDone) override {
     Launch(TWorkload::wlPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
@@ -79,22 +85,25 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
       ++iteration;
       slots = {};
     }
-    Of(workload) = {true, false, 0.0L};
+    Of(workload) = {true, 0.0L, false, 0.0L};
     try {
       start();
     } catch (...) {
       Of(workload).active = false;
       throw;
     }
+    Of(workload).started = now_();
   }
 
   TWorkerLauncher& inner_;
+  std::function<long double()> now_;
 };
 
 TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool keepLines)
     : options_(std::move(options)),
       launcher_(launcher),
-      recorder_(std::make_unique<RecordingLauncher>(launcher_)),
+      recorder_(std::make_unique<RecordingLauncher>(
+          launcher_, [] { return frmThreads->stopWatch->Elapsed(); })),
       // The history keeps the times per iteration too; its spool goes to the temporary folder,
       // since the history's own folder may not exist yet.
       log_(options_.jsonPath.empty() && options_.historyFolder.empty()
@@ -353,10 +362,7 @@ std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
   for (const TWorkload workload : kWorkloads) {
     const RecordingLauncher::Slot& slot = recorder_->Of(workload);
     if (slot.active) {
-      workers.push_back(
-          {Name(workload),
-           workload == TWorkload::wlPi ? frmThreads->piStartTime : frmThreads->fibStartTime,
-           slot.done, slot.doneSeconds});
+      workers.push_back({Name(workload), slot.started, slot.done, slot.doneSeconds});
     }
   }
   return workers;
