@@ -7,12 +7,10 @@
 
 #include "app/Scoring.h"
 #include "app/ThSort.h"
-#include "cli/HistorySaving.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputFiles.h"
-#include "cli/ReportComparison.h"
 #include "cli/ResultExport.h"
-#include "cli/RunHtml.h"
+#include "cli/RunReports.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "platform/Console.h"
@@ -21,7 +19,6 @@
 #include "platform/Interrupt.h"
 #include "platform/ProcessorClock.h"
 #include "platform/ProgramFacts.h"
-#include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
 #include "platform/Terminal.h"
@@ -113,9 +110,17 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
                !TerminalIsDumb()),
       keepLines_(keepLines),
       names_{WorkloadLabel(TWorkload::wlPi, kPiDigits),
-             WorkloadLabel(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))} {}
+             WorkloadLabel(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))},
+      reports_(std::make_unique<TRunReports>(
+          options_, record_, machine_, htmlLines_,
+          TRunReports::TSinks{[this](const std::string& line) { Out(line); },
+                              [this](const TRunWarning& warning) { Warn(warning); }})) {}
 
 TConsoleRun::~TConsoleRun() = default;
+
+void TConsoleRun::SetBaseline(TLoadedReport baseline) {
+  reports_->SetBaseline(std::move(baseline));
+}
 
 void TConsoleRun::Out(const std::string& line) {
   if (warmingUp_) {
@@ -169,7 +174,7 @@ bool TConsoleRun::Start() {
   for (const TRunWarning& warning : StartupWarnings(record_.fleet, load, idle)) {
     Warn(warning);
   }
-  if (!OpenExports()) {
+  if (!reports_->OpenExports()) {
     return false;
   }
   if (!sampler_) {
@@ -229,12 +234,7 @@ void TConsoleRun::Measured(const TWorkerResult& result) {
   }
   const TWorkerRow row{recorder_->iteration, result.workload,   result.argument,
                        result.seconds,       result.cpuSeconds, result.score};
-  if (csv_) {
-    csv_->Write(CsvWorkerRow(row));
-  }
-  if (markdown_) {
-    markdown_->Write(MarkdownWorkerRow(row));
-  }
+  reports_->AddRow(row);
 }
 
 void TConsoleRun::Warn(const TRunWarning& warning) {
@@ -244,108 +244,6 @@ void TConsoleRun::Warn(const TRunWarning& warning) {
   }
   display_.Clear();
   std::fprintf(stderr, "%s: warning: %s\n", kCliProgramName, warning.message.c_str());
-  std::fflush(stderr);
-}
-
-// The files are written whole at the end or not at all, so a failed or interrupted test leaves
-// an earlier export as it was.
-bool TConsoleRun::OpenExports() {
-  const struct {
-    const std::string& path;
-    std::unique_ptr<TSafeFile>& file;
-    std::string header;
-  } exports[] = {{options_.csvPath, csv_, CsvHeader()},
-                 {options_.markdownPath, markdown_, MarkdownWorkerHeader()}};
-  for (const auto& e : exports) {
-    if (e.path.empty()) {
-      continue;
-    }
-    e.file = std::make_unique<TSafeFile>(e.path);
-    if (!e.file->Open() || !e.file->Write(e.header)) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
-bool TConsoleRun::WriteExports() {
-  std::vector<TSummaryRow> summaries;
-  for (const auto& [workload, measured] : record_.workloads) {
-    summaries.push_back({workload, measured.argument, measured.seconds.Summary(),
-                         measured.scores.Count() == measured.seconds.Count()
-                             ? std::optional<TSummary>(measured.scores.Summary())
-                             : std::nullopt});
-  }
-  bool written = true;
-  const struct {
-    const std::string& path;
-    TSafeFile* file;
-    bool markdown;
-  } exports[] = {{options_.csvPath, csv_.get(), false},
-                 {options_.markdownPath, markdown_.get(), true}};
-  for (const auto& e : exports) {
-    if (e.file == nullptr) {
-      continue;
-    }
-    bool ok = !e.markdown || (e.file->Write("\n") && e.file->Write(MarkdownSummaryHeader()));
-    for (const TSummaryRow& row : summaries) {
-      ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
-    }
-    if (!ok || !e.file->Commit()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
-      written = false;
-    }
-  }
-  return written;
-}
-
-// Times far from the rest, found among each workload's stored times: every time up to the
-// store's limit, then an even sample whose n-th value is the (n * stride + 1)-th iteration's.
-// Then the count of the disturbed iterations that were not warned of one by one.
-void TConsoleRun::WarnOfOutliers() {
-  for (const auto& [workload, measured] : record_.workloads) {
-    const std::string& name = Name(workload);
-    if (const auto outliers =
-            OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
-                           measured.seconds.Count(), options_.warmup)) {
-      Warn(*outliers);
-    }
-    if (const auto disturbed = measured.disturbed.Closing(name)) {
-      Warn(*disturbed);
-    }
-  }
-}
-
-void TConsoleRun::WriteComparison() {
-  std::vector<TReportWorkload> run;
-  for (const auto& [workload, measured] : record_.workloads) {
-    const TSummary s = measured.seconds.Summary();
-    run.push_back(
-        {workload, measured.argument, {s.count, s.mean, s.standardDeviation}, std::nullopt});
-  }
-  comparisons_ = CompareWithBaseline(*baseline_, run);
-  Out("");
-  for (const std::string& line :
-       BaselineLines(*baseline_, comparisons_, TerminalShowsBlockCharacters())) {
-    Out(line);
-  }
-  record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
-                               SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
-  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
-    return;
-  }
-  // Standard output showed none of the verdicts: without these lines a CI log would hold a
-  // failed step and no reason.
-  for (const TWorkloadComparison& c : comparisons_) {
-    if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
-      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
-                   PlainNumber(options_.failIfSlowerPercent).c_str(),
-                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
-    }
-  }
   std::fflush(stderr);
 }
 
@@ -412,83 +310,6 @@ bool TConsoleRun::Tick() {
   return true;
 }
 
-void TConsoleRun::WriteSummary() {
-  Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
-             {options_.iterations}));
-  for (const auto& [workload, measured] : record_.workloads) {
-    const std::string name = WorkloadLabel(workload, measured.argument);
-    auto line = [&](const std::string& what, const TRunningStats& values) {
-      const TSummary s = values.Summary();
-      Out(Format("%s %s: %n, %n, %n, %n, %n",
-                 {name, what, s.mean, s.median, s.minimum, s.maximum, s.standardDeviation}));
-    };
-    line("time (s)", measured.seconds);
-    if (measured.scores.Count() == measured.seconds.Count()) {
-      line("score", measured.scores);
-    }
-  }
-}
-
-bool TConsoleRun::WriteJson() {
-  if (options_.jsonPath.empty()) {
-    return true;
-  }
-  if (options_.jsonPath == "-") {
-    // A failure here is the standard output's: it is reported when the program ends.
-    return WriteJsonReport(options_, record_, *log_, machine_,
-                           [](std::string_view part) { return WriteStandardOutput(part); }) ||
-           StandardOutputError() != 0;
-  }
-  TSafeFile file(options_.jsonPath);
-  bool written = file.Open();
-  if (written) {
-    written = WriteJsonReport(options_, record_, *log_, machine_,
-                              [&file](std::string_view part) { return file.Write(part); }) &&
-              file.Commit();
-  }
-  if (!written) {
-    const std::string reason = !file.Error().empty() ? file.Error() : log_->Error();
-    std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
-                 options_.jsonPath.c_str(), reason.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool TConsoleRun::WriteHtml() {
-  if (options_.htmlPath.empty()) {
-    return true;
-  }
-  const std::string page = RenderHtmlReport(
-      HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
-                      comparisons_, machine_}));
-  if (options_.htmlPath == "-") {
-    return WriteStandardOutput(page) || StandardOutputError() != 0;
-  }
-  TSafeFile file(options_.htmlPath);
-  if (file.Open() && file.Write(page) && file.Commit()) {
-    return true;
-  }
-  std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, options_.htmlPath.c_str(),
-               file.Error().c_str());
-  return false;
-}
-
-// A history that cannot be written costs a line, never the test's own status.
-void TConsoleRun::SaveRun() {
-  if (options_.historyFolder.empty() || !log_) {
-    return;
-  }
-  std::string saved;
-  std::string error;
-  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log_, machine_, saved,
-                     error)) {
-    std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
-                 options_.historyFolder.c_str(), error.c_str());
-    std::fflush(stderr);
-  }
-}
-
 int TConsoleRun::Finish() {
   display_.Clear();
   if (!started_) {
@@ -500,22 +321,11 @@ int TConsoleRun::Finish() {
   }
   record_.clock = sampler_->Series();
   const bool complete = record_.end && record_.end->complete;
-  if (complete && options_.iterations > 1) {
-    WriteSummary();
-  }
   // An incomplete test leaves earlier exports as they were.
-  bool exported = true;
-  if (complete) {
-    WarnOfOutliers();
-    if (baseline_) {
-      WriteComparison();
-    }
-    exported = WriteExports();
-    exported = WriteHtml() && exported;
-  }
-  const bool jsonWritten = WriteJson();
+  const bool exported = !complete || reports_->WriteCompleted();
+  const bool jsonWritten = reports_->WriteJson(log_.get());
   if (complete && !record_.interrupted) {
-    SaveRun();
+    reports_->SaveRun(log_.get());
   }
   if (record_.interrupted) {
     return 130;

@@ -22,9 +22,7 @@
 #include "cli/Summary.h"
 
 class TIterationLog;
-namespace plat {
-class TSafeFile;
-}
+class TRunReports;
 
 // What a test measured of one workload, as running statistics: the memory a test needs does
 // not grow with its iterations.
@@ -80,7 +78,7 @@ class TConsoleRun {
   std::string LiveText() const;
 
   // Before Start: compare the times with this earlier report at the end.
-  void SetBaseline(TLoadedReport baseline) { baseline_ = std::move(baseline); }
+  void SetBaseline(TLoadedReport baseline);
 
   // Before Start: read the processors' clock from `source` instead of the system (tests).
   void SetClockSource(TClockSampler::TSource source, bool available) {
@@ -94,14 +92,6 @@ class TConsoleRun {
   void Warn(const TRunWarning& warning);
   void Measured(const TWorkerResult& result);
   void StartMeasuredTest();
-  void WarnOfOutliers();
-  void WriteComparison();
-  bool OpenExports();
-  bool WriteExports();
-  void WriteSummary();
-  bool WriteJson();
-  bool WriteHtml();
-  void SaveRun();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
   const std::string& Name(TWorkload workload) const {
@@ -120,13 +110,12 @@ class TConsoleRun {
   bool started_ = false;
   // By workload, formatted before the test: formatting inside a worker's time is slow.
   std::array<std::string, kWorkloads.size()> names_;
-  std::optional<TLoadedReport> baseline_;
   std::optional<TClockSampler> sampler_;
-  std::vector<TWorkloadComparison> comparisons_;  // with the baseline, once the test ended
   // The lines for the HTML report: a long run's first and last.
   TLineKeeper htmlLines_{200, 50};
-  std::unique_ptr<plat::TSafeFile> csv_;
-  std::unique_ptr<plat::TSafeFile> markdown_;
+  // Everything written from the records: the exports as the workers complete, the rest once
+  // the test has ended.
+  std::unique_ptr<TRunReports> reports_;
   // The warm-up test runs first, as a test of its own whose lines are not shown; when it has
   // ended, the next turn of the loop starts the measured test.
   bool warmingUp_ = false;
