@@ -10,6 +10,12 @@
 
 #include "platform/SysUtils.h"
 
+// The most iterations a test of `workloadCount` (at least 1) workloads may run, warm-up
+// included: the completions awaited, iterations times workloads, must fit their 32-bit counter.
+constexpr std::int32_t MostIterations(std::int32_t workloadCount) {
+  return std::numeric_limits<std::int32_t>::max() / workloadCount;
+}
+
 // The message refusing a test of `iterations` over `workloadCount` workloads, or nothing when
 // the test can start. A workload is checked first, as the window always has; then at least one
 // iteration, since with none the awaited completions never reach zero and the test would never
@@ -22,7 +28,7 @@ inline std::optional<std::string> RefuseTestSettings(std::int32_t iterations,
   if (iterations < 1) {
     return "The number of iterations must be at least 1.";
   }
-  const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
+  const std::int32_t mostIterations = MostIterations(workloadCount);
   if (iterations > mostIterations) {
     return plat::Format("The number of iterations must be at most %d.", {mostIterations});
   }

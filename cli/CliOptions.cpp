@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -164,7 +165,7 @@ class TParser {
     if (const auto refusal = RefuseTestSettings(options.iterations, workloadCount)) {
       throw plat::Exception(*refusal);
     }
-    const std::int32_t mostIterations = std::numeric_limits<std::int32_t>::max() / workloadCount;
+    const std::int32_t mostIterations = MostIterations(workloadCount);
     if (options.warmup > mostIterations - options.iterations) {
       throw TUsageError{"option '--warmup': " + std::to_string(options.warmup) + " warm-up and " +
                         std::to_string(options.iterations) + " measured iterations are more than " +
@@ -329,19 +330,16 @@ class TParser {
   // An empty list selects nothing, which the value check then refuses with the window's
   // message; an empty item inside a list is a typo.
   void SetWorkloads(const std::string& written, const std::string& list) {
-    bool pi = false;
-    bool fib = false;
+    std::array<bool, kWorkloads.size()> chosen{};
     if (!list.empty()) {
       std::size_t start = 0;
       for (;;) {
         const std::size_t comma = list.find(',', start);
         const std::string item = list.substr(start, comma - start);
-        if (item == "pi") {
-          pi = true;
-        } else if (item == "fib") {
-          fib = true;
+        if (const std::optional<TWorkload> workload = WorkloadFromKey(item)) {
+          chosen[static_cast<std::size_t>(*workload)] = true;
         } else if (item == "both") {
-          pi = fib = true;
+          chosen.fill(true);
         } else {
           throw TUsageError{"invalid workload '" + item + "' for option '" + written +
                             "' (valid: pi, fib, both, or a comma list)"};
@@ -352,8 +350,8 @@ class TParser {
         start = comma + 1;
       }
     }
-    options.runPi = pi;
-    options.runFib = fib;
+    options.runPi = chosen[static_cast<std::size_t>(TWorkload::wlPi)];
+    options.runFib = chosen[static_cast<std::size_t>(TWorkload::wlFib)];
   }
 
   const std::vector<std::string>& arguments_;
@@ -381,6 +379,16 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
   return result;
 }
 
+std::vector<TWorkload> ChosenWorkloads(const TCliOptions& options) {
+  std::vector<TWorkload> chosen;
+  for (const TWorkload workload : kWorkloads) {
+    if (workload == TWorkload::wlPi ? options.runPi : options.runFib) {
+      chosen.push_back(workload);
+    }
+  }
+  return chosen;
+}
+
 std::string CliUsage() {
   return std::string("Usage: ") + kCliProgramName + " [OPTION]...\n" + "  or:  " + kCliProgramName +
          " --compare [OPTION]... REPORT...\n" + "  or:  " + kCliProgramName +
@@ -401,7 +409,9 @@ std::string CliUsage() {
          "  -q, --quiet           write no result lines to standard output\n"
          "      --warmup=N        run N iterations first, left out of every figure\n"
          "      --baseline=FILE   compare the times with an earlier JSON report\n"
-         "      --fail-if-slower=PCT  with --baseline: exit with status 3 when a\n"
+         "      --fail-if-slower=PCT  with --baseline: exit with status " +
+         std::to_string(kExitSlowerThanBaseline) +
+         " when a\n"
          "                        workload is significantly slower by more than PCT %\n"
          "      --export-csv=FILE       also write the results as CSV to FILE\n"
          "      --export-markdown=FILE  also write the results as Markdown tables\n"
@@ -433,6 +443,8 @@ std::string CliUsage() {
          "could not be written, or its reader went away; the test still runs to\n"
          "its end and the JSON file is still written); 2 for a bad command line,\n"
          "a JSON or export file that cannot be written, or a baseline or report\n"
-         "that cannot be used; 3 when --fail-if-slower judged the run too slow;\n"
+         "that cannot be used; " +
+         std::to_string(kExitSlowerThanBaseline) +
+         " when --fail-if-slower judged the run too slow;\n"
          "130 when interrupted (Ctrl-C, or a termination request).\n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TestRecords.h"
 #include "platform/ProgramFacts.h"  // kCliProgramName
 
 // The exit status of a run that --fail-if-slower judged too slow against its baseline.
@@ -68,6 +69,9 @@ struct TCliParseResult {
 // With --compare anywhere before "--", the arguments that are not options are the reports to
 // compare, and the options that only a run uses are refused.
 TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
+
+// The workloads the options select, in report order.
+std::vector<TWorkload> ChosenWorkloads(const TCliOptions& options);
 
 // The --help text, ending in a newline.
 std::string CliUsage();

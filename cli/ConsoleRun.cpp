@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "app/Scoring.h"
-#include "cli/HistorySaving.h"
+#include "app/ThSort.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputFiles.h"
-#include "cli/ReportComparison.h"
 #include "cli/ResultExport.h"
-#include "cli/RunHtml.h"
+#include "cli/RunReports.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "platform/Console.h"
@@ -19,7 +19,6 @@
 #include "platform/Interrupt.h"
 #include "platform/ProcessorClock.h"
 #include "platform/ProgramFacts.h"
-#include "platform/SafeFile.h"
 #include "platform/StandardOutput.h"
 #include "platform/SysUtils.h"
 #include "platform/Terminal.h"
@@ -29,39 +28,36 @@
 
 using namespace plat;
 
-namespace {
-
-std::string WorkloadName(TWorkload workload, std::int32_t argument) {
-  return Format(workload == TWorkload::wlPi ? "Pi(%d)" : "Fib(%d)", {argument});
-}
-
-}  // namespace
-
-// Passes each launch on, numbering the iterations and marking which workers run. The form
-// has read a worker's start time before it launches it, so whatever runs here counts in that
-// worker's time: only flags and counters change here, with no clock read, no allocation and no
-// formatting. The completion is not wrapped at all, so that the form's end reading stays the
-// first thing a completion does.
+// Passes each launch on, numbering the iterations and marking which workers run, and when
+// each started for the live line. The form has read a worker's start time before it launches
+// it, so whatever runs before the launch counts in that worker's time: only flags and counters
+// change there, with no clock read, no allocation and no formatting. The live line's start time
+// is read once the worker runs on its own thread, where it costs none of the worker's time. The
+// completion is not wrapped at all, so that the form's end reading stays the first thing a
+// completion does.
 class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
  public:
   struct Slot {
-    bool active = false;  // launched in the current iteration
+    bool active = false;         // launched in the current iteration
+    long double started = 0.0L;  // on the test's stopwatch
     bool done = false;
     long double doneSeconds = 0.0L;
   };
 
-  explicit RecordingLauncher(TWorkerLauncher& inner) : inner_(inner) {}
+  // `now`: the test's stopwatch, in seconds.
+  RecordingLauncher(TWorkerLauncher& inner, std::function<long double()> now)
+      : inner_(inner), now_(std::move(now)) {}
 
   void LaunchPi(std::int32_t digits, TNotifyEvent onDone) override {
-    Launch(kPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
+    Launch(TWorkload::wlPi, [&] { inner_.LaunchPi(digits, std::move(onDone)); });
   }
   void LaunchFib(std::int32_t n, TNotifyEvent onDone) override {
-    Launch(kFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
+    Launch(TWorkload::wlFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
   }
 
   // From the form's result, after its end reading.
   void Completed(const TWorkerResult& result) {
-    Slot& slot = slots[result.workload == TWorkload::wlPi ? kPi : kFib];
+    Slot& slot = Of(result.workload);
     slot.done = true;
     slot.doneSeconds = result.seconds;
   }
@@ -72,36 +68,39 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     slots = {};
   }
 
-  static constexpr std::size_t kPi = 0;
-  static constexpr std::size_t kFib = 1;
+  Slot& Of(TWorkload workload) { return slots[static_cast<std::size_t>(workload)]; }
+
   int iteration = 0;
-  std::array<Slot, 2> slots;
+  std::array<Slot, kWorkloads.size()> slots;  // by workload
 
  private:
   template <class Start>
-  void Launch(std::size_t index, Start start) {
+  void Launch(TWorkload workload, Start start) {
     const bool iterationOver =
         std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return !s.active || s.done; });
     if (iterationOver) {
       ++iteration;
       slots = {};
     }
-    slots[index] = {true, false, 0.0L};
+    Of(workload) = {true, 0.0L, false, 0.0L};
     try {
       start();
     } catch (...) {
-      slots[index].active = false;
+      Of(workload).active = false;
       throw;
     }
+    Of(workload).started = now_();
   }
 
   TWorkerLauncher& inner_;
+  std::function<long double()> now_;
 };
 
 TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool keepLines)
     : options_(std::move(options)),
       launcher_(launcher),
-      recorder_(std::make_unique<RecordingLauncher>(launcher_)),
+      recorder_(std::make_unique<RecordingLauncher>(
+          launcher_, [] { return frmThreads->stopWatch->Elapsed(); })),
       // The history keeps the times per iteration too; its spool goes to the temporary folder,
       // since the history's own folder may not exist yet.
       log_(options_.jsonPath.empty() && options_.historyFolder.empty()
@@ -110,11 +109,18 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
       display_(!options_.quiet && !StandardOutputTaken(options_) && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),
-      piName_(WorkloadName(TWorkload::wlPi, kPiDigits)),
-      fibName_(WorkloadName(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))) {
-}
+      names_{WorkloadLabel(TWorkload::wlPi, kPiDigits),
+             WorkloadLabel(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))},
+      reports_(std::make_unique<TRunReports>(
+          options_, record_, machine_, htmlLines_,
+          TRunReports::TSinks{[this](const std::string& line) { Out(line); },
+                              [this](const TRunWarning& warning) { Warn(warning); }})) {}
 
 TConsoleRun::~TConsoleRun() = default;
+
+void TConsoleRun::SetBaseline(TLoadedReport baseline) {
+  reports_->SetBaseline(std::move(baseline));
+}
 
 void TConsoleRun::Out(const std::string& line) {
   if (warmingUp_) {
@@ -161,13 +167,14 @@ bool TConsoleRun::Start() {
     return false;
   }
   const std::optional<TProcessorTimes> after = ReadProcessorTimes();
+  machine_ = ReadMachineFacts(frmThreads->stopWatch ? frmThreads->stopWatch->cpuSpeed() : 0.0L);
   const std::optional<double> idle =
       before && after ? IdleProcessorsBetween(*before, *after, record_.fleet.logicalProcessors)
                       : std::nullopt;
   for (const TRunWarning& warning : StartupWarnings(record_.fleet, load, idle)) {
     Warn(warning);
   }
-  if (!OpenExports()) {
+  if (!reports_->OpenExports()) {
     return false;
   }
   if (!sampler_) {
@@ -200,7 +207,7 @@ bool TConsoleRun::Start() {
     std::fprintf(stderr,
                  "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
                  "machine's: they assume Fib(46) ran beside Pi, and this test runs %s\n",
-                 kCliProgramName, fibName_.c_str());
+                 kCliProgramName, Name(TWorkload::wlFib).c_str());
     std::fflush(stderr);
   }
 
@@ -219,21 +226,15 @@ void TConsoleRun::Measured(const TWorkerResult& result) {
   if (log_) {
     log_->Add(recorder_->iteration, result);
   }
-  const std::string& name = result.workload == TWorkload::wlPi ? piName_ : fibName_;
+  const std::string& name = Name(result.workload);
   if (const auto disturbed =
           workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds,
                                   plat::ThreadCpuClockResolution()})) {
     Warn(*disturbed);
   }
-  const TWorkerRow row{recorder_->iteration, result.workload == TWorkload::wlPi ? "pi" : "fib",
-                       result.argument,      result.seconds,
-                       result.cpuSeconds,    result.score};
-  if (csv_) {
-    csv_->Write(CsvWorkerRow(row));
-  }
-  if (markdown_) {
-    markdown_->Write(MarkdownWorkerRow(row));
-  }
+  const TWorkerRow row{recorder_->iteration, result.workload,   result.argument,
+                       result.seconds,       result.cpuSeconds, result.score};
+  reports_->AddRow(row);
 }
 
 void TConsoleRun::Warn(const TRunWarning& warning) {
@@ -243,114 +244,6 @@ void TConsoleRun::Warn(const TRunWarning& warning) {
   }
   display_.Clear();
   std::fprintf(stderr, "%s: warning: %s\n", kCliProgramName, warning.message.c_str());
-  std::fflush(stderr);
-}
-
-// The files are written whole at the end or not at all, so a failed or interrupted test leaves
-// an earlier export as it was.
-bool TConsoleRun::OpenExports() {
-  const struct {
-    const std::string& path;
-    std::unique_ptr<TSafeFile>& file;
-    std::string header;
-  } exports[] = {{options_.csvPath, csv_, CsvHeader()},
-                 {options_.markdownPath, markdown_, MarkdownWorkerHeader()}};
-  for (const auto& e : exports) {
-    if (e.path.empty()) {
-      continue;
-    }
-    e.file = std::make_unique<TSafeFile>(e.path);
-    if (!e.file->Open() || !e.file->Write(e.header)) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
-bool TConsoleRun::WriteExports() {
-  std::vector<TSummaryRow> summaries;
-  for (const auto& [workload, measured] : record_.workloads) {
-    summaries.push_back({workload == TWorkload::wlPi ? "pi" : "fib", measured.argument,
-                         measured.seconds.Summary(),
-                         measured.scores.Count() == measured.seconds.Count()
-                             ? std::optional<TSummary>(measured.scores.Summary())
-                             : std::nullopt});
-  }
-  bool written = true;
-  const struct {
-    const std::string& path;
-    TSafeFile* file;
-    bool markdown;
-  } exports[] = {{options_.csvPath, csv_.get(), false},
-                 {options_.markdownPath, markdown_.get(), true}};
-  for (const auto& e : exports) {
-    if (e.file == nullptr) {
-      continue;
-    }
-    bool ok = !e.markdown || (e.file->Write("\n") && e.file->Write(MarkdownSummaryHeader()));
-    for (const TSummaryRow& row : summaries) {
-      ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
-    }
-    if (!ok || !e.file->Commit()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
-      written = false;
-    }
-  }
-  return written;
-}
-
-// Times far from the rest, found among each workload's stored times: every time up to the
-// store's limit, then an even sample whose n-th value is the (n * stride + 1)-th iteration's.
-// Then the count of the disturbed iterations that were not warned of one by one.
-void TConsoleRun::WarnOfOutliers() {
-  for (const auto& [workload, measured] : record_.workloads) {
-    const std::string& name = workload == TWorkload::wlPi ? piName_ : fibName_;
-    if (const auto outliers =
-            OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
-                           measured.seconds.Count(), options_.warmup)) {
-      Warn(*outliers);
-    }
-    if (const auto disturbed = measured.disturbed.Closing(name)) {
-      Warn(*disturbed);
-    }
-  }
-}
-
-void TConsoleRun::WriteComparison() {
-  std::vector<TReportWorkload> run;
-  for (const auto& [workload, measured] : record_.workloads) {
-    const TSummary s = measured.seconds.Summary();
-    run.push_back({workload == TWorkload::wlPi ? "pi" : "fib",
-                   measured.argument,
-                   {s.count, s.mean, s.standardDeviation},
-                   std::nullopt});
-  }
-  // The window's order: Pi first.
-  std::sort(run.begin(), run.end(),
-            [](const TReportWorkload& a, const TReportWorkload& b) { return a.key > b.key; });
-  comparisons_ = CompareWithBaseline(*baseline_, run);
-  Out("");
-  for (const std::string& line :
-       BaselineLines(*baseline_, comparisons_, TerminalShowsBlockCharacters())) {
-    Out(line);
-  }
-  record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
-                               SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
-  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
-    return;
-  }
-  // Standard output showed none of the verdicts: without these lines a CI log would hold a
-  // failed step and no reason.
-  for (const TWorkloadComparison& c : comparisons_) {
-    if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
-      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
-                   PlainNumber(options_.failIfSlowerPercent).c_str(),
-                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
-    }
-  }
   std::fflush(stderr);
 }
 
@@ -364,13 +257,11 @@ void TConsoleRun::StartMeasuredTest() {
 
 std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
   std::vector<TLiveWorker> workers;
-  const RecordingLauncher::Slot& pi = recorder_->slots[RecordingLauncher::kPi];
-  const RecordingLauncher::Slot& fib = recorder_->slots[RecordingLauncher::kFib];
-  if (pi.active) {
-    workers.push_back({piName_, frmThreads->piStartTime, pi.done, pi.doneSeconds});
-  }
-  if (fib.active) {
-    workers.push_back({fibName_, frmThreads->fibStartTime, fib.done, fib.doneSeconds});
+  for (const TWorkload workload : kWorkloads) {
+    const RecordingLauncher::Slot& slot = recorder_->Of(workload);
+    if (slot.active) {
+      workers.push_back({Name(workload), slot.started, slot.done, slot.doneSeconds});
+    }
   }
   return workers;
 }
@@ -419,83 +310,6 @@ bool TConsoleRun::Tick() {
   return true;
 }
 
-void TConsoleRun::WriteSummary() {
-  Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
-             {options_.iterations}));
-  for (const auto& [workload, measured] : record_.workloads) {
-    const std::string name = WorkloadName(workload, measured.argument);
-    auto line = [&](const std::string& what, const TRunningStats& values) {
-      const TSummary s = values.Summary();
-      Out(Format("%s %s: %n, %n, %n, %n, %n",
-                 {name, what, s.mean, s.median, s.minimum, s.maximum, s.standardDeviation}));
-    };
-    line("time (s)", measured.seconds);
-    if (measured.scores.Count() == measured.seconds.Count()) {
-      line("score", measured.scores);
-    }
-  }
-}
-
-bool TConsoleRun::WriteJson() {
-  if (options_.jsonPath.empty()) {
-    return true;
-  }
-  if (options_.jsonPath == "-") {
-    // A failure here is the standard output's: it is reported when the program ends.
-    return WriteJsonReport(options_, record_, *log_, frmThreads,
-                           [](std::string_view part) { return WriteStandardOutput(part); }) ||
-           StandardOutputError() != 0;
-  }
-  TSafeFile file(options_.jsonPath);
-  bool written = file.Open();
-  if (written) {
-    written = WriteJsonReport(options_, record_, *log_, frmThreads,
-                              [&file](std::string_view part) { return file.Write(part); }) &&
-              file.Commit();
-  }
-  if (!written) {
-    const std::string reason = !file.Error().empty() ? file.Error() : log_->Error();
-    std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
-                 options_.jsonPath.c_str(), reason.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool TConsoleRun::WriteHtml() {
-  if (options_.htmlPath.empty()) {
-    return true;
-  }
-  const std::string page = RenderHtmlReport(
-      HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
-                      comparisons_, frmThreads}));
-  if (options_.htmlPath == "-") {
-    return WriteStandardOutput(page) || StandardOutputError() != 0;
-  }
-  TSafeFile file(options_.htmlPath);
-  if (file.Open() && file.Write(page) && file.Commit()) {
-    return true;
-  }
-  std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, options_.htmlPath.c_str(),
-               file.Error().c_str());
-  return false;
-}
-
-// A history that cannot be written costs a line, never the test's own status.
-void TConsoleRun::SaveRun() {
-  if (options_.historyFolder.empty() || !log_) {
-    return;
-  }
-  std::string saved;
-  std::string error;
-  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log_, frmThreads, saved,
-                     error)) {
-    std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
-                 options_.historyFolder.c_str(), error.c_str());
-    std::fflush(stderr);
-  }
-}
-
 int TConsoleRun::Finish() {
   display_.Clear();
   if (!started_) {
@@ -507,22 +321,11 @@ int TConsoleRun::Finish() {
   }
   record_.clock = sampler_->Series();
   const bool complete = record_.end && record_.end->complete;
-  if (complete && options_.iterations > 1) {
-    WriteSummary();
-  }
   // An incomplete test leaves earlier exports as they were.
-  bool exported = true;
-  if (complete) {
-    WarnOfOutliers();
-    if (baseline_) {
-      WriteComparison();
-    }
-    exported = WriteExports();
-    exported = WriteHtml() && exported;
-  }
-  const bool jsonWritten = WriteJson();
+  const bool exported = !complete || reports_->WriteCompleted();
+  const bool jsonWritten = reports_->WriteJson(log_.get());
   if (complete && !record_.interrupted) {
-    SaveRun();
+    reports_->SaveRun(log_.get());
   }
   if (record_.interrupted) {
     return 130;
@@ -549,13 +352,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
-    TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}), {}};
-    if (options.runPi) {
-      shape.workloads.push_back("pi");
-    }
-    if (options.runFib) {
-      shape.workloads.push_back("fib");
-    }
+    const TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}),
+                          ChosenWorkloads(options)};
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
       std::fprintf(stderr, "%s: cannot compare with the baseline '%s': %s\n", kCliProgramName,

@@ -9,21 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/ThSort.h"
+#include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
 #include "cli/ClockSampler.h"
 #include "cli/FleetFacts.h"
 #include "cli/HtmlReport.h"
 #include "cli/LiveDisplay.h"
+#include "cli/MachineFacts.h"
 #include "cli/ReportReader.h"
 #include "cli/RunWarnings.h"
 #include "cli/Summary.h"
 
 class TIterationLog;
-namespace plat {
-class TSafeFile;
-}
+class TRunReports;
 
 // What a test measured of one workload, as running statistics: the memory a test needs does
 // not grow with its iterations.
@@ -69,6 +68,8 @@ class TConsoleRun {
   int Finish();
 
   const TRunRecord& Record() const { return record_; }
+  // The processor and system as the reports show them, read once the clock was measured.
+  const TMachineFacts& Machine() const { return machine_; }
   TIterationLog* IterationLog() { return log_.get(); }
   // Every line written to standard output, in order (also when --quiet kept them back), when
   // the run keeps them.
@@ -77,7 +78,7 @@ class TConsoleRun {
   std::string LiveText() const;
 
   // Before Start: compare the times with this earlier report at the end.
-  void SetBaseline(TLoadedReport baseline) { baseline_ = std::move(baseline); }
+  void SetBaseline(TLoadedReport baseline);
 
   // Before Start: read the processors' clock from `source` instead of the system (tests).
   void SetClockSource(TClockSampler::TSource source, bool available) {
@@ -91,16 +92,11 @@ class TConsoleRun {
   void Warn(const TRunWarning& warning);
   void Measured(const TWorkerResult& result);
   void StartMeasuredTest();
-  void WarnOfOutliers();
-  void WriteComparison();
-  bool OpenExports();
-  bool WriteExports();
-  void WriteSummary();
-  bool WriteJson();
-  bool WriteHtml();
-  void SaveRun();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
+  const std::string& Name(TWorkload workload) const {
+    return names_[static_cast<std::size_t>(workload)];
+  }
 
   TCliOptions options_;
   TWorkerLauncher& launcher_;
@@ -108,18 +104,18 @@ class TConsoleRun {
   std::unique_ptr<TIterationLog> log_;
   TLiveDisplay display_;
   TRunRecord record_;
+  TMachineFacts machine_;
   bool keepLines_;
   std::vector<std::string> lines_;
   bool started_ = false;
-  std::string piName_;  // formatted before the test: formatting inside a worker's time is slow
-  std::string fibName_;
-  std::optional<TLoadedReport> baseline_;
+  // By workload, formatted before the test: formatting inside a worker's time is slow.
+  std::array<std::string, kWorkloads.size()> names_;
   std::optional<TClockSampler> sampler_;
-  std::vector<TWorkloadComparison> comparisons_;  // with the baseline, once the test ended
   // The lines for the HTML report: a long run's first and last.
   TLineKeeper htmlLines_{200, 50};
-  std::unique_ptr<plat::TSafeFile> csv_;
-  std::unique_ptr<plat::TSafeFile> markdown_;
+  // Everything written from the records: the exports as the workers complete, the rest once
+  // the test has ended.
+  std::unique_ptr<TRunReports> reports_;
   // The warm-up test runs first, as a test of its own whose lines are not shown; when it has
   // ended, the next turn of the loop starts the measured test.
   bool warmingUp_ = false;

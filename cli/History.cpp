@@ -80,9 +80,10 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
     std::string results;
     std::size_t iterations = 0;
     for (const TReportWorkload& w : r.workloads) {
-      workloads += (workloads.empty() ? "" : "+") + w.key;
+      workloads += workloads.empty() ? "" : "+";
+      workloads += WorkloadKey(w.workload);
       iterations = std::max(iterations, w.seconds.count);
-      results += (results.empty() ? "" : "  ") + WorkloadLabel(w.key, w.argument) + " " +
+      results += (results.empty() ? "" : "  ") + WorkloadLabel(w.workload, w.argument) + " " +
                  FixedNumber(w.seconds.mean, 3) + " s" +
                  (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
     }
@@ -202,7 +203,7 @@ std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bo
       machines.push_back(machine);
     }
     for (const TReportWorkload& w : row.report.workloads) {
-      trends[machine][WorkloadLabel(w.key, w.argument)].push_back(w.seconds.mean);
+      trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);
     }
   }
   lines.emplace_back();

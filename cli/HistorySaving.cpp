@@ -9,7 +9,7 @@
 #include "platform/SysUtils.h"
 
 bool SaveToHistory(const THistory& history, const TCliOptions& options, const TRunRecord& record,
-                   TIterationLog& log, const TfrmThreads* form, std::string& savedPath,
+                   TIterationLog& log, const TMachineFacts& machine, std::string& savedPath,
                    std::string& error) {
   const std::string path = history.NextRunPath(error);
   if (path.empty()) {
@@ -17,7 +17,7 @@ bool SaveToHistory(const THistory& history, const TCliOptions& options, const TR
   }
   plat::TSafeFile file(path);
   if (file.Open() &&
-      WriteJsonReport(options, record, log, form,
+      WriteJsonReport(options, record, log, machine,
                       [&file](std::string_view part) { return file.Write(part); }) &&
       file.Commit()) {
     savedPath = path;
@@ -114,7 +114,9 @@ void THistoryRecorder::Ended(const TTestEnd& end) {
   options.runPi = form_.runPi;
   options.runFib = form_.runFib;
   std::string error;
-  if (!SaveToHistory(history_, options, record_, *log_, &form_, lastSaved_, error)) {
+  const TMachineFacts machine =
+      ReadMachineFacts(form_.stopWatch ? form_.stopWatch->cpuSpeed() : 0.0L);
+  if (!SaveToHistory(history_, options, record_, *log_, machine, lastSaved_, error)) {
     std::fprintf(errors_, "%s: the test was not saved to the history in '%s': %s\n",
                  kWindowProgramName, history_.Folder().c_str(), error.c_str());
     std::fflush(errors_);

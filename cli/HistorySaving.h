@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ThSort.h"
 #include "cli/ClockSampler.h"
 #include "cli/ConsoleRun.h"
 #include "cli/History.h"
@@ -16,7 +17,7 @@
 // Writes the report as the history's next run. False, with the reason in `error`, when it
 // cannot; the caller's test is not affected either way. `savedPath`: where it went.
 bool SaveToHistory(const THistory& history, const TCliOptions& options, const TRunRecord& record,
-                   TIterationLog& log, const TfrmThreads* form, std::string& savedPath,
+                   TIterationLog& log, const TMachineFacts& machine, std::string& savedPath,
                    std::string& error);
 
 // The window's part: every test that ends completely is saved, with its times per iteration

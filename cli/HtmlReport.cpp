@@ -257,12 +257,12 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
   page.title = title;
   page.reports = THtmlTable{table.header, table.shownRows, 3};
   // The workloads in order of first appearance, as the table's columns are.
-  std::vector<std::pair<std::string, std::int32_t>> columns;
+  std::vector<std::pair<TWorkload, std::int32_t>> columns;
   for (const TLoadedReport& report : reports) {
     for (const TReportWorkload& w : report.workloads) {
-      if (std::find(columns.begin(), columns.end(), std::pair(w.key, w.argument)) ==
+      if (std::find(columns.begin(), columns.end(), std::pair(w.workload, w.argument)) ==
           columns.end()) {
-        columns.emplace_back(w.key, w.argument);
+        columns.emplace_back(w.workload, w.argument);
       }
     }
   }
@@ -270,7 +270,7 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
     std::vector<TSvgBar> bars;
     for (std::size_t r = 0; r < reports.size(); ++r) {
       for (const TReportWorkload& w : reports[r].workloads) {
-        if (std::pair(w.key, w.argument) == columns[c]) {
+        if (std::pair(w.workload, w.argument) == columns[c]) {
           const long double spread = w.seconds.standardDeviation;
           bars.push_back({r < names.size() ? names[r] : reports[r].path, w.seconds.mean,
                           FixedNumber(w.seconds.mean, 3) + " s", spread, spread, c});

@@ -11,45 +11,34 @@
 #include "platform/ProgramFacts.h"
 #include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
-#include "sysinfo/uMIRELT_SystemInfo.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* WorkloadKey(TWorkload workload) {
-  return workload == TWorkload::wlPi ? "pi" : "fib";
-}
-
 Json Number(long double value) {
   return static_cast<double>(value);
 }
 
-// The machine's facts as the report shows them; a fact that cannot be read is null, and
-// the reason goes to `errors`.
-Json SystemFacts(const TfrmThreads* form, Json& errors) {
+// The machine's facts as the report shows them; a fact that could not be read is null, and
+// the reason is among the errors.
+Json SystemFacts(const TMachineFacts& machine) {
   Json system = {{"processor_name", nullptr}, {"vendor_id", nullptr},       {"identifier", nullptr},
                  {"nominal_mhz", nullptr},    {"measured_tsc_hz", nullptr}, {"os_name", nullptr},
                  {"os_version", nullptr},     {"os_build", nullptr}};
-  try {
-    const TCPU_Info cpu;
-    system["processor_name"] = cpu.CPUName;
-    system["vendor_id"] = cpu.VendorID;
-    system["identifier"] = cpu.CoreID;
-    system["nominal_mhz"] = cpu.WindowsMHz;
-  } catch (const std::exception& e) {
-    errors.push_back(e.what());
+  if (const auto& cpu = machine.processor) {
+    system["processor_name"] = cpu->name;
+    system["vendor_id"] = cpu->vendorId;
+    system["identifier"] = cpu->identifier;
+    system["nominal_mhz"] = cpu->nominalMhz;
   }
-  if (form != nullptr && form->stopWatch && form->stopWatch->cpuSpeed() > 0.0L) {
-    system["measured_tsc_hz"] = Number(form->stopWatch->cpuSpeed());
+  if (machine.measuredTscHz) {
+    system["measured_tsc_hz"] = Number(*machine.measuredTscHz);
   }
-  try {
-    const TOS_Info os;
-    system["os_name"] = os.OSName;
-    system["os_version"] = os.Version;
-    system["os_build"] = os.Build;
-  } catch (const std::exception& e) {
-    errors.push_back(e.what());
+  if (const auto& os = machine.system) {
+    system["os_name"] = os->name;
+    system["os_version"] = os->version;
+    system["os_build"] = os->build;
   }
   return system;
 }
@@ -168,20 +157,21 @@ bool ScoresComparable(const TCliOptions& options) {
 }
 
 bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
-                     const TfrmThreads* form, const std::function<bool(std::string_view)>& write) {
+                     const TMachineFacts& machine,
+                     const std::function<bool(std::string_view)>& write) {
   Json errors = Json::array();
   for (const std::string& error : record.errors) {
     errors.push_back(error);
   }
+  for (const std::string& error : machine.errors) {
+    errors.push_back(error);
+  }
 
   Json workloads = Json::array();
-  if (options.runPi) {
-    workloads.push_back("pi");
+  for (const TWorkload workload : ChosenWorkloads(options)) {
+    workloads.push_back(WorkloadKey(workload));
   }
-  if (options.runFib) {
-    workloads.push_back("fib");
-  }
-  Json system = SystemFacts(form, errors);
+  Json system = SystemFacts(machine);
   const TFleetFacts& fleet = record.fleet;
   system["host_name"] = fleet.hostName.empty() ? Json() : Json(fleet.hostName);
   system["logical_processors"] = fleet.logicalProcessors;
@@ -257,9 +247,9 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
 }
 
 std::string JsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
-                       const TfrmThreads* form) {
+                       const TMachineFacts& machine) {
   std::string text;
-  WriteJsonReport(options, record, log, form, [&text](std::string_view part) {
+  WriteJsonReport(options, record, log, machine, [&text](std::string_view part) {
     text += part;
     return true;
   });

@@ -10,6 +10,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRun.h"
+#include "cli/MachineFacts.h"
 
 // The per-iteration records, spooled to an unnamed temporary file as the workers complete, so
 // that a run of a million iterations holds no more in memory than a run of one.
@@ -44,10 +45,11 @@ class TIterationLog {
 bool ScoresComparable(const TCliOptions& options);
 
 // Writes the whole document through `write`; false when a write or the spool failed.
-// `form` gives the measured clock rate; the machine's other facts are read again.
+// `machine`'s errors follow the record's in the document's errors.
 bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
-                     const TfrmThreads* form, const std::function<bool(std::string_view)>& write);
+                     const TMachineFacts& machine,
+                     const std::function<bool(std::string_view)>& write);
 
 // The document as text.
 std::string JsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
-                       const TfrmThreads* form);
+                       const TMachineFacts& machine);

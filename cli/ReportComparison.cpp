@@ -62,8 +62,8 @@ std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseli
   std::vector<TWorkloadComparison> comparisons;
   for (const TReportWorkload& current : run) {
     for (const TReportWorkload& before : baseline.workloads) {
-      if (before.key == current.key && before.argument == current.argument) {
-        comparisons.push_back({WorkloadLabel(current.key, current.argument), before.seconds,
+      if (before.workload == current.workload && before.argument == current.argument) {
+        comparisons.push_back({WorkloadLabel(current.workload, current.argument), before.seconds,
                                current.seconds, CompareTimes(before.seconds, current.seconds)});
       }
     }
@@ -116,10 +116,10 @@ bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long doub
 TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks) {
   // The workloads of every report, in order of first appearance: reports of other Fibonacci
   // n get columns of their own, since their times do not compare.
-  std::vector<std::pair<std::string, std::int32_t>> columns;
+  std::vector<std::pair<TWorkload, std::int32_t>> columns;
   for (const TLoadedReport& report : reports) {
     for (const TReportWorkload& w : report.workloads) {
-      const std::pair<std::string, std::int32_t> column{w.key, w.argument};
+      const std::pair<TWorkload, std::int32_t> column{w.workload, w.argument};
       if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
         columns.push_back(column);
       }
@@ -138,10 +138,10 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     std::vector<std::string> shown = {ShowableText(report.path), ShowableText(MachineOf(report)),
                                       ShowableText(report.processorName)};
     for (const auto& column : columns) {
-      const auto found = std::find_if(report.workloads.begin(), report.workloads.end(),
-                                      [&](const TReportWorkload& w) {
-                                        return w.key == column.first && w.argument == column.second;
-                                      });
+      const auto found = std::find_if(
+          report.workloads.begin(), report.workloads.end(), [&](const TReportWorkload& w) {
+            return w.workload == column.first && w.argument == column.second;
+          });
       if (found == report.workloads.end()) {
         plain.insert(plain.end(), {"", ""});
         shown.insert(shown.end(), {"-", "-"});
@@ -162,7 +162,7 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     std::vector<TBar> bars;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       for (const TReportWorkload& w : reports[i].workloads) {
-        if (w.key != key || w.argument != argument) {
+        if (w.workload != key || w.argument != argument) {
           continue;
         }
         std::string note = FixedNumber(w.seconds.mean, 3) + " s";

@@ -106,9 +106,10 @@ std::string OptionalText(const Json& object, const char* name) {
 
 // The times of one workload: from the summary, whose count, mean and standard deviation are
 // exact over any number of iterations, or else from the iterations themselves.
-TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::int32_t argument,
+TReportWorkload ReadWorkload(const Json& document, TWorkload which, std::int32_t argument,
                              const std::string& path) {
-  TReportWorkload workload{key, argument, {0, 0.0L, 0.0L}, std::nullopt};
+  const std::string key = WorkloadKey(which);
+  TReportWorkload workload{which, argument, {0, 0.0L, 0.0L}, std::nullopt};
   const Json* summary = nullptr;
   if (const auto all = document.find("summary"); all != document.end() && all->is_object()) {
     if (const auto entry = all->find(key); entry != all->end() && entry->is_object()) {
@@ -160,10 +161,10 @@ TReportWorkload ReadWorkload(const Json& document, const std::string& key, std::
     }
   }
   if (workload.seconds.count == 0 || !(workload.seconds.mean > 0.0L)) {
-    Refuse(path, "the report holds no completed time for " + WorkloadLabel(key, argument));
+    Refuse(path, "the report holds no completed time for " + WorkloadLabel(which, argument));
   }
   if (workload.seconds.mean < kShortestTime) {
-    Refuse(path, "malformed report: the mean time of " + WorkloadLabel(key, argument) +
+    Refuse(path, "malformed report: the mean time of " + WorkloadLabel(which, argument) +
                      " is below a nanosecond");
   }
   return workload;
@@ -307,10 +308,6 @@ bool Summarized(const Json& document) {
 
 }  // namespace
 
-std::string WorkloadLabel(const std::string& key, std::int32_t argument) {
-  return (key == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
-}
-
 TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   Json document = ParseDocument(text, path, false);
   if (!Summarized(document)) {
@@ -359,16 +356,17 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   const Json& workloads =
       Member(options, "workloads", Json::value_t::array, "options.workloads", path);
   for (const Json& workload : workloads) {
-    const std::string key = workload.is_string() ? workload.get<std::string>() : std::string();
-    if (key != "pi" && key != "fib") {
+    const std::optional<TWorkload> key =
+        workload.is_string() ? WorkloadFromKey(workload.get<std::string>()) : std::nullopt;
+    if (!key) {
       Refuse(path,
              "malformed report: unknown workload " + Shown(workload) + " in 'options.workloads'");
     }
     const bool repeated = std::any_of(report.workloads.begin(), report.workloads.end(),
-                                      [&](const TReportWorkload& w) { return w.key == key; });
+                                      [&](const TReportWorkload& w) { return w.workload == *key; });
     if (!repeated) {
       report.workloads.push_back(
-          ReadWorkload(document, key, key == "pi" ? kPiDigits : report.fibN, path));
+          ReadWorkload(document, *key, *key == TWorkload::wlPi ? kPiDigits : report.fibN, path));
     }
   }
   if (report.workloads.empty()) {
@@ -387,24 +385,25 @@ TLoadedReport ReadReport(const std::string& path) {
 }
 
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {
-  auto names = [](std::vector<std::string> keys) {
-    std::sort(keys.begin(), keys.end(), std::greater<>());  // "pi" before "fib"
+  auto names = [](std::vector<TWorkload> workloads) {
+    std::sort(workloads.begin(), workloads.end());  // in report order: pi before fib
     std::string text;
-    for (const std::string& key : keys) {
-      text += (text.empty() ? "" : " and ") + key;
+    for (const TWorkload workload : workloads) {
+      text += text.empty() ? "" : " and ";
+      text += WorkloadKey(workload);
     }
     return text;
   };
-  std::vector<std::string> baselineKeys;
+  std::vector<TWorkload> baselineKeys;
   for (const TReportWorkload& w : baseline.workloads) {
-    baselineKeys.push_back(w.key);
+    baselineKeys.push_back(w.workload);
   }
   if (names(baselineKeys) != names(run.workloads)) {
     return "the baseline ran " + names(baselineKeys) + ", this run " + names(run.workloads) +
            ": a different set of workloads, whose times are not comparable";
   }
-  const bool fib =
-      std::find(run.workloads.begin(), run.workloads.end(), "fib") != run.workloads.end();
+  const bool fib = std::find(run.workloads.begin(), run.workloads.end(), TWorkload::wlFib) !=
+                   run.workloads.end();
   if (fib && baseline.fibN != run.fibN) {
     return "the baseline ran Fibonacci n = " + std::to_string(baseline.fibN) +
            ", this run n = " + std::to_string(run.fibN) + ": a different Fibonacci n";

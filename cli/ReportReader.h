@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TestRecords.h"
 #include "cli/WelchTest.h"
 
 // The format of the JSON report this program writes. Reports without the field are of
@@ -24,7 +25,7 @@ class EReportRefused : public std::runtime_error {
 
 // One workload's times as a report holds them.
 struct TReportWorkload {
-  std::string key;        // "pi" or "fib"
+  TWorkload workload;
   std::int32_t argument;  // digits or n
   TSampleStats seconds;
   std::optional<long double> meanScore;  // none when any completion went unscored
@@ -51,11 +52,8 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path);
 // What this run will measure, to set beside a baseline.
 struct TRunShape {
   std::int32_t fibN;
-  std::vector<std::string> workloads;  // "pi", "fib"
+  std::vector<TWorkload> workloads;
 };
 
 // Empty when the baseline can be compared with the run; otherwise why not.
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);
-
-// "Pi(15000)" or "Fib(46)".
-std::string WorkloadLabel(const std::string& key, std::int32_t argument);

@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string WorkerName(const std::string& workload, std::int32_t argument) {
-  return (workload == "pi" ? "Pi(" : "Fib(") + std::to_string(argument) + ")";
-}
-
 // A cell's text as text: `|` would end the cell and a line break the row; a backslash, `` ` ``,
 // `*`, `_`, `~`, brackets, `<`, `>` and `&` in a host name would otherwise make code, emphasis,
 // a link with a hidden target, raw HTML or an entity. The header's own texts ("Time [s]") only
@@ -53,25 +49,6 @@ bool IsNumber(const std::string& text) {
 
 }  // namespace
 
-std::string PlainNumber(long double value) {
-  if (!std::isfinite(value)) {
-    return "";  // no number: an empty field, which every reader takes as missing
-  }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value));
-  return std::string(text, result.ptr);
-}
-
-std::string FixedNumber(long double value, int decimals) {
-  if (!std::isfinite(value)) {
-    return "";
-  }
-  char text[400];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                    std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
-}
-
 std::string CsvField(const std::string& field) {
   // A spreadsheet takes a cell beginning with one of these for a formula, which a report's host
   // name could use to run commands or send the sheet away; a leading quote makes it text.
@@ -109,7 +86,7 @@ std::string CsvHeader() {
 }
 
 std::string CsvWorkerRow(const TWorkerRow& row) {
-  return CsvRecord({"worker", std::to_string(row.iteration), row.workload,
+  return CsvRecord({"worker", std::to_string(row.iteration), WorkloadKey(row.workload),
                     std::to_string(row.argument), PlainNumber(row.seconds),
                     row.cpuSeconds ? PlainNumber(*row.cpuSeconds) : "",
                     row.score ? PlainNumber(*row.score) : ""});
@@ -126,7 +103,7 @@ std::string CsvSummaryRows(const TSummaryRow& row) {
                     {"standard_deviation", &TSummary::standardDeviation}};
   std::string rows;
   for (const auto& statistic : statistics) {
-    rows += CsvRecord({statistic.name, "", row.workload, std::to_string(row.argument),
+    rows += CsvRecord({statistic.name, "", WorkloadKey(row.workload), std::to_string(row.argument),
                        PlainNumber(row.seconds.*statistic.field), "",
                        row.score ? PlainNumber((*row.score).*statistic.field) : ""});
   }
@@ -153,7 +130,7 @@ std::string MarkdownWorkerHeader() {
 }
 
 std::string MarkdownWorkerRow(const TWorkerRow& row) {
-  return MarkdownRow({std::to_string(row.iteration), WorkerName(row.workload, row.argument),
+  return MarkdownRow({std::to_string(row.iteration), WorkloadLabel(row.workload, row.argument),
                       FixedNumber(row.seconds, 3),
                       row.cpuSeconds ? FixedNumber(*row.cpuSeconds, 3) : "",
                       row.score ? FixedNumber(*row.score, 2) : ""});
@@ -167,22 +144,8 @@ std::string MarkdownSummaryHeader() {
 
 std::string MarkdownSummaryRow(const TSummaryRow& row) {
   return MarkdownRow(
-      {WorkerName(row.workload, row.argument), std::to_string(row.seconds.count),
+      {WorkloadLabel(row.workload, row.argument), std::to_string(row.seconds.count),
        FixedNumber(row.seconds.mean, 3), FixedNumber(row.seconds.standardDeviation, 3),
        FixedNumber(row.seconds.median, 3), FixedNumber(row.seconds.minimum, 3),
        FixedNumber(row.seconds.maximum, 3), row.score ? FixedNumber(row.score->mean, 2) : ""});
-}
-
-std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
-                             const std::vector<TSummaryRow>& summaries) {
-  std::string document = MarkdownWorkerHeader();
-  for (const TWorkerRow& row : workers) {
-    document += MarkdownWorkerRow(row);
-  }
-  document += '\n';
-  document += MarkdownSummaryHeader();
-  for (const TSummaryRow& row : summaries) {
-    document += MarkdownSummaryRow(row);
-  }
-  return document;
 }

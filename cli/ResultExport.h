@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/TestRecords.h"
+#include "cli/NumberText.h"
 #include "cli/Summary.h"
 
 // One worker's completion in one iteration.
 struct TWorkerRow {
-  int iteration;          // from 1
-  std::string workload;   // "pi" or "fib"
+  int iteration;  // from 1
+  TWorkload workload;
   std::int32_t argument;  // digits or n
   long double seconds;
   std::optional<long double> cpuSeconds;
@@ -26,16 +28,11 @@ struct TWorkerRow {
 
 // One workload over the whole test.
 struct TSummaryRow {
-  std::string workload;
+  TWorkload workload;
   std::int32_t argument;
   TSummary seconds;
   std::optional<TSummary> score;  // none when any completion went unscored
 };
-
-// A value as the shortest text that reads back as the same double.
-std::string PlainNumber(long double value);
-// A value with a fixed number of decimals, for people.
-std::string FixedNumber(long double value, int decimals);
 
 // CSV: one table, the first column telling a worker's row ("worker") from the summary's
 // ("mean", "median", "minimum", "maximum", "standard_deviation"); a summary row leaves the
@@ -61,7 +58,3 @@ std::string MarkdownSummaryRow(const TSummaryRow& row);
 std::string MarkdownTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows,
                           std::size_t textColumns = 1);
-
-// A whole Markdown document from records held in memory.
-std::string MarkdownDocument(const std::vector<TWorkerRow>& workers,
-                             const std::vector<TSummaryRow>& summaries);

@@ -6,7 +6,6 @@
 #include "cli/ReportReader.h"
 #include "cli/ResultExport.h"
 #include "platform/ProgramFacts.h"
-#include "sysinfo/uMIRELT_SystemInfo.h"
 
 namespace {
 
@@ -14,27 +13,23 @@ using TFacts = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::size_t kMostPoints = 2000;
 
-// What the start-up report reads, as the JSON report has it; a record that cannot be read
+// What the start-up report reads, as the JSON report has it; a record that could not be read
 // leaves its facts out (the lines say why).
-void AddSystemFacts(TFacts& facts, const TfrmThreads* form) {
-  try {
-    const TCPU_Info cpu;
+void AddSystemFacts(TFacts& facts, const TMachineFacts& machine) {
+  if (const auto& cpu = machine.processor) {
     facts.insert(facts.end(),
-                 {{"Processor", cpu.CPUName},
-                  {"Vendor", cpu.VendorID},
-                  {"Identifier", cpu.CoreID},
-                  {"Nominal clock",
-                   cpu.WindowsMHz > 0 ? std::to_string(cpu.WindowsMHz) + " MHz" : std::string()}});
-  } catch (const std::exception&) {
+                 {{"Processor", cpu->name},
+                  {"Vendor", cpu->vendorId},
+                  {"Identifier", cpu->identifier},
+                  {"Nominal clock", cpu->nominalMhz > 0 ? std::to_string(cpu->nominalMhz) + " MHz"
+                                                        : std::string()}});
   }
-  if (form != nullptr && form->stopWatch && form->stopWatch->cpuSpeed() > 0.0L) {
+  if (machine.measuredTscHz) {
     facts.emplace_back("Time-stamp counter",
-                       FixedNumber(form->stopWatch->cpuSpeed() / 1e6L, 1) + " MHz");
+                       FixedNumber(*machine.measuredTscHz / 1e6L, 1) + " MHz");
   }
-  try {
-    const TOS_Info os;
-    facts.emplace_back("Operating system", os.OSName + " " + os.Version + " (" + os.Build + ")");
-  } catch (const std::exception&) {
+  if (const auto& os = machine.system) {
+    facts.emplace_back("Operating system", os->name + " " + os->version + " (" + os->build + ")");
   }
 }
 
@@ -48,7 +43,7 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
                   ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
                   (input.options.iterations == 1 ? " iteration" : " iterations");
-  AddSystemFacts(page.facts, input.form);
+  AddSystemFacts(page.facts, input.machine);
   page.facts.insert(page.facts.end(),
                     {{"Host", fleet.hostName},
                      {"Logical processors", std::to_string(fleet.logicalProcessors)},
@@ -61,14 +56,13 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   page.omittedLines = input.lines.Omitted();
   page.linesBeforeOmitted = input.lines.Head();
   for (const auto& [workload, measured] : record.workloads) {
-    THtmlWorkload shown{
-        WorkloadLabel(workload == TWorkload::wlPi ? "pi" : "fib", measured.argument),
-        measured.seconds.Summary(),
-        measured.scores.Count() == measured.seconds.Count()
-            ? std::optional<TSummary>(measured.scores.Summary())
-            : std::nullopt,
-        {},
-        measured.seconds.Stride()};
+    THtmlWorkload shown{WorkloadLabel(workload, measured.argument),
+                        measured.seconds.Summary(),
+                        measured.scores.Count() == measured.seconds.Count()
+                            ? std::optional<TSummary>(measured.scores.Summary())
+                            : std::nullopt,
+                        {},
+                        measured.seconds.Stride()};
     // At most a couple of thousand points per chart, evenly chosen: a page of a long run
     // stays small and quick to draw.
     const std::vector<long double>& samples = measured.seconds.Samples();

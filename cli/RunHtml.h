@@ -7,6 +7,7 @@
 
 #include "cli/ConsoleRun.h"
 #include "cli/HtmlReport.h"
+#include "cli/MachineFacts.h"
 
 struct TRunHtmlInput {
   const TCliOptions& options;
@@ -14,7 +15,7 @@ struct TRunHtmlInput {
   const TLineKeeper& lines;
   std::string baselineName;                   // empty without a baseline
   std::vector<TWorkloadComparison> baseline;  // each workload against it
-  const TfrmThreads* form = nullptr;          // the measured clock rate
+  const TMachineFacts& machine;
 };
 
 THtmlPage HtmlPageForRun(const TRunHtmlInput& input);

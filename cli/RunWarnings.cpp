@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+#include "cli/NumberText.h"
+#include "cli/Summary.h"
 
-// Numbers in warnings are plain: a warning is read by people and by log scanners alike.
-std::string Fixed(long double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
-  return text;
-}
+namespace {
 
 // As many significant digits as the value has, up to `digits`: "3.21e-05", "10.2".
 std::string Significant(long double value, int digits) {
@@ -33,13 +29,6 @@ int DistinctDigits(long double a, long double b) {
   return std::clamp(digits, 3, 17);
 }
 
-// Sorts `values` in place.
-long double Median(std::vector<long double>& values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0L;
-}
-
 }  // namespace
 
 std::optional<TRunWarning> GovernorWarning(const std::optional<std::string>& governor) {
@@ -56,10 +45,10 @@ std::optional<TRunWarning> LoadWarning(std::optional<double> loadAverage,
   if (!loadAverage || !idleProcessors || !(*loadAverage > *idleProcessors)) {
     return std::nullopt;
   }
-  return TRunWarning{"load", "the one-minute load average at start-up (" + Fixed(*loadAverage, 2) +
-                                 ") exceeds the number of idle processors (" +
-                                 Fixed(*idleProcessors, 2) +
-                                 "): other programs compete with the workers"};
+  return TRunWarning{
+      "load", "the one-minute load average at start-up (" + FixedNumber(*loadAverage, 2) +
+                  ") exceeds the number of idle processors (" + FixedNumber(*idleProcessors, 2) +
+                  "): other programs compete with the workers"};
 }
 
 std::optional<TRunWarning> BuildWarning(bool optimised, const std::string& buildType,
@@ -88,9 +77,9 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
   }
   return TRunWarning{"disturbed", "iteration " + std::to_string(worker.iteration) + ", worker " +
                                       worker.name + ": its thread computed for " +
-                                      Fixed(*worker.cpuSeconds, 3) + " s of " +
-                                      Fixed(worker.wallSeconds, 3) + " s (" +
-                                      Fixed(shortfall / worker.wallSeconds * 100.0L, 0) +
+                                      FixedNumber(*worker.cpuSeconds, 3) + " s of " +
+                                      FixedNumber(worker.wallSeconds, 3) + " s (" +
+                                      FixedNumber(shortfall / worker.wallSeconds * 100.0L, 0) +
                                       " % short): it was descheduled or the process was suspended"};
 }
 
@@ -112,7 +101,7 @@ std::optional<TRunWarning> TDisturbanceTally::Closing(const std::string& name) c
                           std::to_string(iterations_) + " iterations were disturbed (the first " +
                           std::to_string(kShown) +
                           " are warned of above): their threads computed for less than " +
-                          Fixed((1.0L - kDisturbedShare) * 100.0L, 0) +
+                          FixedNumber((1.0L - kDisturbedShare) * 100.0L, 0) +
                           " % of their time, descheduled or suspended",
                       disturbed_,
                       iterations_,
@@ -126,13 +115,13 @@ std::optional<TRunWarning> OutlierWarning(const std::string& name,
   if (seconds.size() < 3) {
     return std::nullopt;  // two values are never far from their own median
   }
-  // One copy, sorted for the median and then turned into the deviations for their median.
-  std::vector<long double> values = seconds;
-  const long double median = Median(values);
-  for (long double& v : values) {
-    v = std::fabs(v - median);
+  const long double median = Median(seconds);
+  std::vector<long double> deviations;
+  deviations.reserve(seconds.size());
+  for (const long double v : seconds) {
+    deviations.push_back(std::fabs(v - median));
   }
-  const long double mad = Median(values);
+  const long double mad = Median(std::move(deviations));
   if (!(mad > 0.0L)) {
     // Most times are identical (a clock too coarse for the work): no scale to judge by.
     return std::nullopt;
@@ -195,10 +184,11 @@ std::optional<TRunWarning> ClockFallWarning(int iteration, double startMhz, doub
   // Tenths of a GHz, unless both round alike (a clock under 1 GHz): then hundredths.
   int decimals = 1;
   while (decimals < 3 &&
-         Fixed(startMhz / 1000.0, decimals) == Fixed(lowestMhz / 1000.0, decimals)) {
+         FixedNumber(startMhz / 1000.0, decimals) == FixedNumber(lowestMhz / 1000.0, decimals)) {
     ++decimals;
   }
-  return TRunWarning{"clock", "the clock fell from " + Fixed(startMhz / 1000.0, decimals) + " to " +
-                                  Fixed(lowestMhz / 1000.0, decimals) + " GHz during iteration " +
-                                  std::to_string(iteration) + ": thermal or power limits"};
+  return TRunWarning{"clock", "the clock fell from " + FixedNumber(startMhz / 1000.0, decimals) +
+                                  " to " + FixedNumber(lowestMhz / 1000.0, decimals) +
+                                  " GHz during iteration " + std::to_string(iteration) +
+                                  ": thermal or power limits"};
 }

@@ -38,7 +38,6 @@ class TRunningStats {
   // The stored values, in the order they were added: the first and then every Stride()-th.
   const std::vector<long double>& Samples() const { return store_; }
   std::size_t Stride() const { return stride_; }
-  bool MedianIsExact() const { return stride_ == 1; }
 
  private:
   std::size_t count_ = 0;

@@ -67,19 +67,6 @@ long double RegularizedIncompleteBeta(long double a, long double b, long double 
   return 1.0L - front * BetaContinuedFraction(b, a, 1.0L - x) / b;
 }
 
-long double StudentTCdf(long double t, long double degreesOfFreedom) {
-  if (std::isnan(t) || !(degreesOfFreedom > 0.0L)) {
-    return kNaN;
-  }
-  if (std::isinf(t)) {
-    return t > 0 ? 1.0L : 0.0L;
-  }
-  // P(|T| > |t|) = I_x(df / 2, 1 / 2) with x = df / (df + t^2).
-  const long double x = degreesOfFreedom / (degreesOfFreedom + t * t);
-  const long double tail = 0.5L * RegularizedIncompleteBeta(degreesOfFreedom / 2.0L, 0.5L, x);
-  return t > 0 ? 1.0L - tail : tail;
-}
-
 TWelchResult WelchTTest(const TSampleStats& a, const TSampleStats& b) {
   if (a.count < 2 || b.count < 2) {
     return {kNaN, kNaN, kNaN};

@@ -22,9 +22,6 @@ struct TWelchResult {
 // noise at all, so any difference is real).
 TWelchResult WelchTTest(const TSampleStats& a, const TSampleStats& b);
 
-// P(T <= t) for Student's t distribution with `degreesOfFreedom` (> 0, need not be whole).
-long double StudentTCdf(long double t, long double degreesOfFreedom);
-
 // The regularized incomplete beta function I_x(a, b), for a, b > 0 and 0 <= x <= 1.
 long double RegularizedIncompleteBeta(long double a, long double b, long double x);
 

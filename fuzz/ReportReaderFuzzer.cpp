@@ -36,10 +36,10 @@ bool Read(const std::string& text, TLoadedReport& report) {
   return true;
 }
 
-std::vector<std::string> Keys(const TLoadedReport& report) {
-  std::vector<std::string> keys;
+std::vector<TWorkload> Keys(const TLoadedReport& report) {
+  std::vector<TWorkload> keys;
   for (const TReportWorkload& w : report.workloads) {
-    keys.push_back(w.key);
+    keys.push_back(w.workload);
   }
   return keys;
 }

@@ -112,7 +112,7 @@ TLoadedReport Report(const std::string& host, const std::string& when, long doub
   report.processorName = "CPU";
   report.timestamp = when;
   report.fibN = 46;
-  report.workloads = {{"fib", 46, {3, fib, 0.1L}, 1000.0L}};
+  report.workloads = {{TWorkload::wlFib, 46, {3, fib, 0.1L}, 1000.0L}};
   return report;
 }
 

@@ -214,7 +214,7 @@ TLoadedReport Report(const std::string& host, long double fibMean) {
   report.path = host + ".json";
   report.hostName = host;
   report.fibN = 46;
-  report.workloads = {{"fib", 46, {5, fibMean, 0.1L}, 1000.0L}};
+  report.workloads = {{TWorkload::wlFib, 46, {5, fibMean, 0.1L}, 1000.0L}};
   return report;
 }
 

@@ -57,7 +57,7 @@ TEST(ReportReaderTest, ReadsTheCurrentFormatFromItsSummary) {
   EXPECT_EQ(report.processorName, "Example CPU");
   EXPECT_EQ(report.fibN, 46);
   ASSERT_EQ(report.workloads.size(), 2U);
-  EXPECT_EQ(report.workloads[0].key, "pi");
+  EXPECT_EQ(report.workloads[0].workload, TWorkload::wlPi);
   EXPECT_EQ(report.workloads[0].argument, 15000);
   EXPECT_EQ(report.workloads[0].seconds.count, 3U);
   EXPECT_EQ(report.workloads[0].seconds.mean, 100.0L);
@@ -226,24 +226,25 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
 
 TEST(ReportReaderTest, IncomparableRuns) {
   const TLoadedReport both = Parse(CurrentReport());
-  EXPECT_EQ(IncomparableReason(both, {46, {"fib", "pi"}}), "");
-  EXPECT_EQ(IncomparableReason(both, {40, {"pi", "fib"}}),
+  EXPECT_EQ(IncomparableReason(both, {46, {TWorkload::wlFib, TWorkload::wlPi}}), "");
+  EXPECT_EQ(IncomparableReason(both, {40, {TWorkload::wlPi, TWorkload::wlFib}}),
             "the baseline ran Fibonacci n = 46, this run n = 40: a different Fibonacci n");
-  EXPECT_EQ(IncomparableReason(both, {46, {"pi"}}),
+  EXPECT_EQ(IncomparableReason(both, {46, {TWorkload::wlPi}}),
             "the baseline ran pi and fib, this run pi: a different set of workloads, whose times "
             "are not comparable");
 
   Json piOnly = CurrentReport();
   piOnly["options"]["workloads"] = {"pi"};
   // n does not matter when no Fibonacci worker runs.
-  EXPECT_EQ(IncomparableReason(Parse(piOnly), {12, {"pi"}}), "");
+  EXPECT_EQ(IncomparableReason(Parse(piOnly), {12, {TWorkload::wlPi}}), "");
 }
 
 TEST(ReportComparisonTest, VerdictLinesAgainstABaseline) {
   const TLoadedReport baseline = Parse(CurrentReport());
   // Pi clearly faster (p far below 0.05); Fib 0.5 % slower within a spread of 1 s.
-  const std::vector<TReportWorkload> run = {{"pi", 15000, {3, 80.0L, 1.0L}, std::nullopt},
-                                            {"fib", 46, {3, 90.5L, 1.0L}, std::nullopt}};
+  const std::vector<TReportWorkload> run = {
+      {TWorkload::wlPi, 15000, {3, 80.0L, 1.0L}, std::nullopt},
+      {TWorkload::wlFib, 46, {3, 90.5L, 1.0L}, std::nullopt}};
   const auto comparisons = CompareWithBaseline(baseline, run);
   ASSERT_EQ(comparisons.size(), 2U);
   EXPECT_EQ(comparisons[0].result.verdict, TVerdict::faster);
@@ -264,7 +265,8 @@ TEST(ReportComparisonTest, VerdictLinesAgainstABaseline) {
   const auto ascii = BaselineLines(baseline, comparisons, false);
   EXPECT_NE(ascii[1].find("1.25 x faster +/- 0.02"), std::string::npos) << ascii[1];
 
-  const std::vector<TReportWorkload> slower = {{"pi", 15000, {3, 120.0L, 1.0L}, std::nullopt}};
+  const std::vector<TReportWorkload> slower = {
+      {TWorkload::wlPi, 15000, {3, 120.0L, 1.0L}, std::nullopt}};
   const auto slowed = CompareWithBaseline(baseline, slower);
   EXPECT_TRUE(SlowerBeyond(slowed, 10.0L));   // 20 % slower
   EXPECT_FALSE(SlowerBeyond(slowed, 25.0L));  // but not 25 %

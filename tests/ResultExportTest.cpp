@@ -8,9 +8,9 @@
 namespace {
 
 const std::vector<TWorkerRow> kWorkers = {
-    {1, "pi", 15000, 112.406L, 112.25L, 1026.01},
-    {1, "fib", 46, 108.932L, std::nullopt, 1025.59},
-    {2, "fib", 30, 0.1L, 0.0996L, std::nullopt},
+    {1, TWorkload::wlPi, 15000, 112.406L, 112.25L, 1026.01},
+    {1, TWorkload::wlFib, 46, 108.932L, std::nullopt, 1025.59},
+    {2, TWorkload::wlFib, 30, 0.1L, 0.0996L, std::nullopt},
 };
 
 TEST(ResultExportTest, CsvFieldsAndRecords) {
@@ -26,7 +26,7 @@ TEST(ResultExportTest, CsvFieldsAndRecords) {
   EXPECT_EQ(CsvWorkerRow(kWorkers[2]), "worker,2,fib,30,0.1,0.0996,\r\n");
 
   const TSummary seconds{2.5L, 2.5L, 2.0L, 3.0L, 0.7071067811865476L, 2};
-  EXPECT_EQ(CsvSummaryRows({"pi", 15000, seconds, std::nullopt}),
+  EXPECT_EQ(CsvSummaryRows({TWorkload::wlPi, 15000, seconds, std::nullopt}),
             "mean,,pi,15000,2.5,,\r\n"
             "median,,pi,15000,2.5,,\r\n"
             "minimum,,pi,15000,2,,\r\n"
@@ -95,8 +95,11 @@ TEST(ResultExportTest, NumbersRoundTripAndMissingValuesStayEmpty) {
 TEST(ResultExportTest, MarkdownTables) {
   const TSummary seconds{2.5L, 2.5L, 2.0L, 3.0L, 0.5L, 2};
   const TSummary scores{1000.0L, 1000.0L, 990.0L, 1010.0L, 10.0L, 2};
-  const std::string document =
-      MarkdownDocument({kWorkers[0], kWorkers[1]}, {{"pi", 15000, seconds, scores}});
+  // Pieced together as a run writes its export: the workers' rows as they complete, then the
+  // summary.
+  const std::string document = MarkdownWorkerHeader() + MarkdownWorkerRow(kWorkers[0]) +
+                               MarkdownWorkerRow(kWorkers[1]) + "\n" + MarkdownSummaryHeader() +
+                               MarkdownSummaryRow({TWorkload::wlPi, 15000, seconds, scores});
   EXPECT_EQ(document,
             "| Iteration | Worker | Time [s] | CPU time [s] | Score |\n"
             "|:---|:---|---:|---:|---:|\n"

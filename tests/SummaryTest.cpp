@@ -85,13 +85,12 @@ TEST(RunningStatsTest, PastTheStoreTheMedianComesFromAnEvenlySpreadSample) {
   for (std::size_t i = 0; i < limit; ++i) {
     stats.Add(static_cast<long double>(i));
   }
-  EXPECT_TRUE(stats.MedianIsExact());
+  EXPECT_EQ(stats.Stride(), 1u);  // every value stored: the median is exact
   EXPECT_EQ(stats.Summary().median, (static_cast<long double>(limit) - 1) / 2);
 
   for (std::size_t i = limit; i < 5 * limit; ++i) {
     stats.Add(static_cast<long double>(i));
   }
-  EXPECT_FALSE(stats.MedianIsExact());
   EXPECT_EQ(stats.Stride(), 8u);
   ASSERT_LE(stats.Samples().size(), limit);
   for (std::size_t k = 0; k < stats.Samples().size(); ++k) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,7 +54,14 @@ TEST(WelchTestTest, MatchesWorkedExamples) {
   }
 }
 
-TEST(WelchTestTest, StudentTCdfMatchesWorkedExamples) {
+// The two-sided p-value a Welch test gives for t with df degrees of freedom, as WelchTTest
+// computes it: P(|T| > |t|) = I_x(df / 2, 1 / 2) with x = df / (df + t^2).
+long double TwoSidedP(long double t, long double df) {
+  return RegularizedIncompleteBeta(df / 2.0L, 0.5L, df / (df + t * t));
+}
+
+TEST(WelchTestTest, TwoSidedPMatchesStudentTWorkedExamples) {
+  // P(T <= t) for Student's t distribution.
   const struct {
     long double t, df;
     double cdf;
@@ -63,11 +71,11 @@ TEST(WelchTestTest, StudentTCdfMatchesWorkedExamples) {
       {-2.5L, 2.3L, 0.05666644468959923},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(static_cast<double>(StudentTCdf(c.t, c.df)), c.cdf, 1e-12)
+    EXPECT_NEAR(static_cast<double>(TwoSidedP(c.t, c.df)), 2 * std::min(c.cdf, 1 - c.cdf), 1e-12)
         << "t " << static_cast<double>(c.t) << ", df " << static_cast<double>(c.df);
   }
-  EXPECT_EQ(StudentTCdf(0, 5), 0.5L);
-  EXPECT_TRUE(std::isnan(StudentTCdf(1, 0)));
+  EXPECT_EQ(TwoSidedP(0, 5), 1.0L);
+  EXPECT_TRUE(std::isnan(TwoSidedP(1, 0)));
 }
 
 TEST(WelchTestTest, VerdictsAndRatios) {
@@ -131,7 +139,7 @@ TEST(WelchTestTest, IncompleteBetaEdgesAndSymmetry) {
   EXPECT_NEAR(static_cast<double>(RegularizedIncompleteBeta(1, 1, 0.3L)), 0.3, 1e-15);
   EXPECT_NEAR(static_cast<double>(RegularizedIncompleteBeta(3, 1, 0.5L)), 0.125, 1e-15);
   // Hundreds of degrees of freedom: the log-gamma prefactor keeps it finite.
-  EXPECT_NEAR(static_cast<double>(StudentTCdf(1.96L, 1e6L)), 0.9750019662073651, 1e-12);
+  EXPECT_NEAR(static_cast<double>(TwoSidedP(1.96L, 1e6L)), 2 * (1 - 0.9750019662073651), 1e-12);
   EXPECT_TRUE(std::isnan(RegularizedIncompleteBeta(2, 3, 1.5L)));
 }
 
