@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 // The most iterations a test of `workloadCount` (at least 1) workloads may run, warm-up
 // included: the completions awaited, iterations times workloads, must fit their 32-bit counter.

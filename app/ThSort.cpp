@@ -3,7 +3,7 @@
 
 #include "app/Scoring.h"
 #include "app/TestSettings.h"
-#include "platform/ProgramFacts.h"
+#include "platform/system/ProgramFacts.h"
 #include "workloads/SortThds.h"
 
 using namespace plat;

@@ -8,7 +8,7 @@
 #include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
 #include "common/MIRELT_Common.h"
-#include "platform/Forms.h"
+#include "platform/window/Forms.h"
 
 class TfrmThreads : public plat::TForm {
  public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/Classes.h"
+#include "platform/system/Classes.h"
 
 class TWorkerLauncher {
  public:

@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "platform/Forms.h"
+#include "platform/window/Forms.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "bench/Stats.h"
 #include "bench/WorkerRun.h"
-#include "platform/Thread.h"
+#include "platform/system/Thread.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "bench/WorkerRun.h"
-#include "platform/Classes.h"
+#include "platform/system/Classes.h"
 #include "workloads/FibKernel.h"
 #include "workloads/PiKernel.h"
 #include "workloads/ResultSink.h"

@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "bench/WorkerRun.h"
-#include "cli/ClockSampler.h"
-#include "platform/ProcessorClock.h"
+#include "cli/run/ClockSampler.h"
+#include "platform/system/ProcessorClock.h"
 #include "workloads/SortThds.h"
 
 namespace {

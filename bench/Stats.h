@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "cli/Summary.h"
+#include "stats/Summary.h"
 
 namespace bench {
 

@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "common/StopWatch.h"
-#include "platform/TimeServices.h"
-#include "platform/TimeStampCounter.h"
+#include "platform/system/TimeServices.h"
+#include "platform/system/TimeStampCounter.h"
 
 namespace {
 

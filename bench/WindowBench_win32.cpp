@@ -22,15 +22,15 @@
 
 #include "app/ThSort.h"
 #include "bench/Kernels.h"
-#include "platform/Forms.h"
-#include "platform/Thread.h"
+#include "platform/window/Forms.h"
+#include "platform/system/Thread.h"
 
 // After the program's headers: windows.h defines names of theirs (ReadTimeStampCounter) as
 // macros.
 #include <windows.h>
 
-#include "platform/FormsPeers_win32.h"
-#include "platform/MessageLoop_win32.h"
+#include "platform/window/FormsPeers_win32.h"
+#include "platform/window/MessageLoop_win32.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/Kernels.h"
 #include "bench/Stats.h"
 #include "bench/WorkerRun.h"
-#include "platform/Thread.h"
+#include "platform/system/Thread.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "platform/MainThread.h"
-#include "platform/Thread.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/Thread.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/Classes.h"
+#include "platform/system/Classes.h"
 
 namespace bench {
 

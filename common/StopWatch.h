@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Classes.h"
-#include "platform/SysUtils.h"
-#include "platform/TimeServices.h"
-#include "platform/TimeStampCounter.h"
+#include "platform/system/Classes.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/TimeServices.h"
+#include "platform/system/TimeStampCounter.h"
 
 enum TTimerSource : std::uint8_t {
   tsPerformanceCounter = 0,

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
 // Appends the processor's four registry facts, the measured time-stamp-counter rate and the

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/AppIcon_qt.h"
+#include "platform/window/AppIcon_qt.h"
 
 int main(int argc, char** argv) {
   int size = 0;

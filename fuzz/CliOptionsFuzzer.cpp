@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
+#include "cli/run/CliOptions.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 #include "workloads/FibLimits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

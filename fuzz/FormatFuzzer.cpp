@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 namespace {
 

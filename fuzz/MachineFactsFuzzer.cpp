@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/LinuxMachineHive.h"
-#include "platform/Registry.h"
+#include "platform/system/LinuxMachineHive.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

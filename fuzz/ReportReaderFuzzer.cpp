@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ReportComparison.h"
-#include "cli/ReportReader.h"
+#include "cli/report/ReportComparison.h"
+#include "cli/report/ReportReader.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {

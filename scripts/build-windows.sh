@@ -22,7 +22,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_TESTS=OFF >/dev/null
 targets=(tandrel-bench-cli)
 # The window's program exists once the native window backend is in the tree.
-if [ -f platform/Forms_win32.cpp ]; then
+if [ -f platform/window/Forms_win32.cpp ]; then
   targets+=(tandrel-threads)
 else
   echo "build-windows: no Win32 window backend in this tree: building the console runner only" >&2

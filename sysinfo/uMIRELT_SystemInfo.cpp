@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 using plat::HKEY_LOCAL_MACHINE;
 using plat::TRegistry;

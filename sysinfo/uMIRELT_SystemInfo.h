@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Classes.h"
+#include "platform/system/Classes.h"
 
 namespace plat {
 class TRegistry;

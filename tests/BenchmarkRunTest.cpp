@@ -9,13 +9,13 @@
 #include <chrono>
 
 #include "app/ThSort.h"
-#include "platform/MainThread.h"
-#include "platform/Thread.h"
-#include "tests/FakeTimeServices.h"
-#include "tests/RunScenarios.h"
-#include "tests/ScriptedLauncher.h"
-#include "tests/TypicalMachine.h"
-#include "tests/WindowDriver.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/Thread.h"
+#include "tests/support/FakeTimeServices.h"
+#include "tests/support/RunScenarios.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/TypicalMachine.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "cli/ClockSampler.h"
+#include "cli/run/ClockSampler.h"
 
 namespace {
 

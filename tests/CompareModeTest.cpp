@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/BarChart.h"
-#include "cli/CompareMode.h"
-#include "cli/ReportComparison.h"
-#include "cli/ReportReader.h"
+#include "cli/report/BarChart.h"
+#include "cli/report/CompareMode.h"
+#include "cli/report/ReportComparison.h"
+#include "cli/report/ReportReader.h"
 
 namespace {
 

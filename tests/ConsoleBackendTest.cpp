@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/window/Forms.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <csignal>
 
-#include "platform/Interrupt.h"
-#include "platform/Interrupt_win32.h"
+#include "platform/system/Interrupt.h"
+#include "platform/system/Interrupt_win32.h"
 
 namespace {
 

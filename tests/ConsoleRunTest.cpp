@@ -10,18 +10,18 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/ConsoleRun.h"
-#include "cli/History.h"
-#include "cli/JsonReport.h"
-#include "cli/SvgChart.h"
-#include "platform/Console.h"
-#include "platform/Interrupt.h"
-#include "platform/MainThread.h"
-#include "platform/Registry.h"
-#include "platform/Terminal.h"
-#include "tests/FakeTimeServices.h"
-#include "tests/RunScenarios.h"
-#include "tests/ScriptedLauncher.h"
+#include "cli/run/ConsoleRun.h"
+#include "cli/report/History.h"
+#include "cli/report/JsonReport.h"
+#include "cli/report/SvgChart.h"
+#include "platform/window/Console.h"
+#include "platform/system/Interrupt.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Terminal.h"
+#include "tests/support/FakeTimeServices.h"
+#include "tests/support/RunScenarios.h"
+#include "tests/support/ScriptedLauncher.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/InputFile.h"
-#include "platform/Interrupt.h"
+#include "platform/system/InputFile.h"
+#include "platform/system/Interrupt.h"
 
 namespace {
 

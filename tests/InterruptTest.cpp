@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "platform/Interrupt.h"
+#include "platform/system/Interrupt.h"
 
 namespace {
 

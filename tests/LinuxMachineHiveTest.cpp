@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
-#include "platform/LinuxMachineHive.h"
+#include "platform/system/LinuxMachineHive.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
 namespace {

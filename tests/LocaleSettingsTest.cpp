@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 extern char** environ;
 

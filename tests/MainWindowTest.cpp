@@ -16,9 +16,9 @@
 #include <QTest>
 
 #include "app/ThSort.h"
-#include "platform/Forms.h"
-#include "tests/FakeTimeServices.h"
-#include "tests/GuiTestSupport.h"
+#include "platform/window/Forms.h"
+#include "tests/support/FakeTimeServices.h"
+#include "tests/support/GuiTestSupport.h"
 
 namespace {
 

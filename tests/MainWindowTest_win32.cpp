@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "app/ThSort.h"
-#include "platform/Forms.h"
-#include "platform/MainThread.h"
-#include "tests/FakeTimeServices.h"
-#include "tests/TypicalMachine.h"
-#include "tests/WindowDriver.h"
+#include "platform/window/Forms.h"
+#include "platform/system/MainThread.h"
+#include "tests/support/FakeTimeServices.h"
+#include "tests/support/TypicalMachine.h"
+#include "tests/support/WindowDriver.h"
 
 // After the program's headers: windows.h defines names of theirs (the registry's root keys,
 // ReadTimeStampCounter) as macros.
 #include <windows.h>
 
-#include "platform/FormsPeers_win32.h"
-#include "platform/MessageLoop_win32.h"
-#include "platform/Utf16_win32.h"
-#include "tests/GuiTestSupport_win32.h"
+#include "platform/window/FormsPeers_win32.h"
+#include "platform/window/MessageLoop_win32.h"
+#include "platform/system/Utf16_win32.h"
+#include "tests/support/GuiTestSupport_win32.h"
 
 namespace {
 

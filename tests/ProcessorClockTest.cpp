@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ProcessorClock.h"
+#include "platform/system/ProcessorClock.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/Registry.h"
-#include "tests/RegistryErrors.h"
+#include "platform/system/Registry.h"
+#include "tests/support/RegistryErrors.h"
 
 namespace {
 

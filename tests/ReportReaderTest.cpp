@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/ReportComparison.h"
-#include "cli/ReportReader.h"
+#include "cli/report/ReportComparison.h"
+#include "cli/report/ReportReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "cli/ResultExport.h"
+#include "cli/report/ResultExport.h"
 
 namespace {
 

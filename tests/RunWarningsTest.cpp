@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "cli/BarChart.h"
-#include "cli/BuildInfo.h"
-#include "cli/RunWarnings.h"
-#include "platform/HostFacts.h"
-#include "platform/TerminalGlyphs.h"
+#include "cli/report/BarChart.h"
+#include "cli/report/BuildInfo.h"
+#include "cli/report/RunWarnings.h"
+#include "platform/system/HostFacts.h"
+#include "platform/system/TerminalGlyphs.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Interrupt.h"
-#include "platform/SafeFile.h"
+#include "platform/system/Interrupt.h"
+#include "platform/system/SafeFile.h"
 
 namespace {
 

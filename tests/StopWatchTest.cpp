@@ -8,9 +8,9 @@
 
 #include "common/StopWatch.h"
 #ifdef _WIN32
-#include "platform/TimeServices_win32.h"
+#include "platform/system/TimeServices_win32.h"
 #else
-#include "platform/TimeServices_posix.h"
+#include "platform/system/TimeServices_posix.h"
 #endif
 
 namespace {

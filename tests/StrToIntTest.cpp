@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cli/Summary.h"
+#include "stats/Summary.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "common/SystemReport.h"
-#include "platform/Registry.h"
-#include "platform/SysUtils.h"
-#include "tests/RegistryErrors.h"
+#include "platform/system/Registry.h"
+#include "platform/system/SysUtils.h"
+#include "tests/support/RegistryErrors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Terminal.h"
+#include "platform/system/Terminal.h"
 
 namespace {
 

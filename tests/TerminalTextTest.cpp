@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/TerminalText.h"
+#include "cli/report/TerminalText.h"
 
 namespace {
 

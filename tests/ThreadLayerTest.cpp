@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MainThread.h"
-#include "platform/SysUtils.h"
-#include "platform/SystemError.h"
-#include "platform/Thread.h"
-#include "tests/TestWorker.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/SystemError.h"
+#include "platform/system/Thread.h"
+#include "tests/support/TestWorker.h"
 #include "workloads/FibKernel.h"
 #include "workloads/ResultSink.h"
 #include "workloads/SortThds.h"

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "platform/MainThread.h"
-#include "platform/SysUtils.h"
-#include "platform/Thread.h"
-#include "tests/GuiTestSupport.h"
-#include "tests/TestWorker.h"
+#include "platform/window/Forms.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/Thread.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestWorker.h"
 #include "workloads/SortThds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/UserDataFolder.h"
+#include "platform/system/UserDataFolder.h"
 
 namespace {
 

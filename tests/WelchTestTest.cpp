@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cli/WelchTest.h"
+#include "stats/WelchTest.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ThSort.h"
-#include "cli/HistorySaving.h"
-#include "platform/MainThread.h"
-#include "tests/FakeTimeServices.h"
-#include "tests/RunScenarios.h"
-#include "tests/ScriptedLauncher.h"
-#include "tests/TypicalMachine.h"
-#include "tests/WindowDriver.h"
+#include "cli/report/HistorySaving.h"
+#include "platform/system/MainThread.h"
+#include "tests/support/FakeTimeServices.h"
+#include "tests/support/RunScenarios.h"
+#include "tests/support/ScriptedLauncher.h"
+#include "tests/support/TypicalMachine.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/GuiTestSupport_win32.h"
+#include "tests/support/GuiTestSupport_win32.h"
 
 namespace {
 

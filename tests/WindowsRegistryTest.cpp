@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
-#include "tests/RegistryErrors.h"
+#include "tests/support/RegistryErrors.h"
 
 // After Registry.h: windows.h defines the root key names as macros.
 #include <windows.h>

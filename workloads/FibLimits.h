@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 
 namespace workloads {
 

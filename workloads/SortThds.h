@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Thread.h"
-#include "platform/ThreadCpuClock.h"
+#include "platform/system/Thread.h"
+#include "platform/system/ThreadCpuClock.h"
 #include "workloads/FibLimits.h"
 
 // The processor time a worker's thread spent computing, read by the thread itself at the start

@@ -1,0 +1,59 @@
+// Reads an earlier JSON report of this program back, for a comparison: as a baseline for a new
+// run or as one row among several reports. Everything a comparison needs is checked here, so
+// that a report that cannot serve is refused with its reason before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/TestRecords.h"
+#include "stats/WelchTest.h"
+
+// The format of the JSON report this program writes. Reports without the field are of
+// format 1, the first one, which is read the same way.
+inline constexpr int kReportFormatVersion = 2;
+
+// Why a report cannot be used; the text names the file and the reason, without the program's
+// name.
+class EReportRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One workload's times as a report holds them.
+struct TReportWorkload {
+  TWorkload workload;
+  std::int32_t argument;  // digits or n
+  TSampleStats seconds;
+  std::optional<long double> meanScore;  // none when any completion went unscored
+};
+
+struct TLoadedReport {
+  std::string path;
+  int formatVersion;
+  std::string programVersion;
+  std::string hostName;       // empty in reports of format 1
+  std::string processorName;  // empty when the report's machine could not be read
+  std::string timestamp;      // empty in reports of format 1
+  std::int32_t fibN;
+  std::vector<TReportWorkload> workloads;  // in the report's order of options.workloads
+};
+
+// Throws EReportRefused when the file cannot be read, is not JSON, is not this program's
+// report, has another format version, lacks what a comparison needs, or holds no complete
+// time for one of its workloads.
+TLoadedReport ReadReport(const std::string& path);
+// The same, from the document's text; `path` only names it in messages.
+TLoadedReport ParseReport(const std::string& text, const std::string& path);
+
+// What this run will measure, to set beside a baseline.
+struct TRunShape {
+  std::int32_t fibN;
+  std::vector<TWorkload> workloads;
+};
+
+// Empty when the baseline can be compared with the run; otherwise why not.
+std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);
