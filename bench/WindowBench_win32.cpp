@@ -22,8 +22,8 @@
 
 #include "app/ThSort.h"
 #include "bench/Kernels.h"
-#include "platform/window/Forms.h"
 #include "platform/system/Thread.h"
+#include "platform/window/Forms.h"
 
 // After the program's headers: windows.h defines names of theirs (ReadTimeStampCounter) as
 // macros.

@@ -10,15 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/run/ConsoleRun.h"
 #include "cli/report/History.h"
 #include "cli/report/JsonReport.h"
 #include "cli/report/SvgChart.h"
-#include "platform/window/Console.h"
+#include "cli/run/ConsoleRun.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Terminal.h"
+#include "platform/window/Console.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/ThSort.h"
-#include "platform/window/Forms.h"
 #include "platform/system/MainThread.h"
+#include "platform/window/Forms.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/TypicalMachine.h"
 #include "tests/support/WindowDriver.h"
@@ -21,9 +21,9 @@
 // ReadTimeStampCounter) as macros.
 #include <windows.h>
 
+#include "platform/system/Utf16_win32.h"
 #include "platform/window/FormsPeers_win32.h"
 #include "platform/window/MessageLoop_win32.h"
-#include "platform/system/Utf16_win32.h"
 #include "tests/support/GuiTestSupport_win32.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/Forms.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/Thread.h"
+#include "platform/window/Forms.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestWorker.h"
 #include "workloads/SortThds.h"

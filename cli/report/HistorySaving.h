@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/ThSort.h"
-#include "cli/run/ClockSampler.h"
-#include "cli/run/ConsoleRun.h"
 #include "cli/report/History.h"
 #include "cli/report/JsonReport.h"
+#include "cli/run/ClockSampler.h"
+#include "cli/run/ConsoleRun.h"
 #include "platform/window/Forms.h"
 
 // Writes the report as the history's next run. False, with the reason in `error`, when it

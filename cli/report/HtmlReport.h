@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/report/ReportComparison.h"
-#include "stats/Summary.h"
 #include "cli/report/SvgChart.h"
+#include "stats/Summary.h"
 
 // One workload of a run: its summary and its times per iteration.
 struct THtmlWorkload {

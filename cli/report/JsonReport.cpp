@@ -7,10 +7,10 @@
 
 #include "app/Scoring.h"
 #include "cli/report/ReportReader.h"
-#include "stats/Summary.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/SysUtils.h"
+#include "stats/Summary.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/report/MachineFacts.h"
 #include "cli/run/CliOptions.h"
 #include "cli/run/ConsoleRun.h"
-#include "cli/report/MachineFacts.h"
 
 // The per-iteration records, spooled to an unnamed temporary file as the workers complete, so
 // that a run of a million iterations holds no more in memory than a run of one.

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/Scoring.h"
-#include "stats/Summary.h"
 #include "platform/system/InputFile.h"
 #include "platform/system/ProgramFacts.h"
+#include "stats/Summary.h"
 #include "workloads/FibLimits.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/run/ConsoleRun.h"
 #include "cli/report/HtmlReport.h"
 #include "cli/report/MachineFacts.h"
+#include "cli/run/ConsoleRun.h"
 
 struct TRunHtmlInput {
   const TCliOptions& options;

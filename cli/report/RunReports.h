@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/run/CliOptions.h"
-#include "cli/run/ConsoleRun.h"
 #include "cli/report/MachineFacts.h"
 #include "cli/report/ReportComparison.h"
 #include "cli/report/ReportReader.h"
 #include "cli/report/ResultExport.h"
+#include "cli/run/CliOptions.h"
+#include "cli/run/ConsoleRun.h"
 
 class TIterationLog;
 namespace plat {

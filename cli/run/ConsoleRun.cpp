@@ -11,10 +11,7 @@
 #include "cli/report/OutputFiles.h"
 #include "cli/report/ResultExport.h"
 #include "cli/report/RunReports.h"
-#include "stats/Summary.h"
 #include "cli/report/TerminalText.h"
-#include "platform/window/Console.h"
-#include "platform/window/Forms.h"
 #include "platform/system/HostFacts.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProcessorClock.h"
@@ -25,6 +22,9 @@
 #include "platform/system/TerminalGlyphs.h"
 #include "platform/system/Thread.h"
 #include "platform/system/ThreadCpuClock.h"
+#include "platform/window/Console.h"
+#include "platform/window/Forms.h"
+#include "stats/Summary.h"
 
 using namespace plat;
 

@@ -11,14 +11,14 @@
 
 #include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
-#include "cli/run/CliOptions.h"
-#include "cli/run/ClockSampler.h"
 #include "cli/report/FleetFacts.h"
 #include "cli/report/HtmlReport.h"
-#include "cli/run/LiveDisplay.h"
 #include "cli/report/MachineFacts.h"
 #include "cli/report/ReportReader.h"
 #include "cli/report/RunWarnings.h"
+#include "cli/run/CliOptions.h"
+#include "cli/run/ClockSampler.h"
+#include "cli/run/LiveDisplay.h"
 #include "stats/Summary.h"
 
 class TIterationLog;

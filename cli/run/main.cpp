@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/run/CliOptions.h"
 #include "cli/report/CompareMode.h"
-#include "cli/run/ConsoleRun.h"
 #include "cli/report/HistoryMode.h"
+#include "cli/run/CliOptions.h"
+#include "cli/run/ConsoleRun.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramEntry.h"
 #include "platform/system/StandardOutput.h"

@@ -1,10 +1,10 @@
 // The application object's parts that every window backend shares: start-up and shut-down,
 // running the creation handler and event handlers, and the text of an error report.
-#include "platform/window/ApplicationBackend.h"
-#include "platform/window/Forms.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/Thread.h"
+#include "platform/window/ApplicationBackend.h"
+#include "platform/window/Forms.h"
 
 namespace plat {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/system/MainThread.h"
 #include "platform/window/ApplicationBackend.h"
 #include "platform/window/Console.h"
 #include "platform/window/Forms.h"
-#include "platform/system/MainThread.h"
 
 namespace plat {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/MainThread.h"
+#include "platform/system/ProgramFacts.h"
+#include "platform/system/SysUtils.h"
 #include "platform/window/AppIcon_qt.h"
 #include "platform/window/ApplicationBackend.h"
 #include "platform/window/Forms.h"
 #include "platform/window/FormsPeers_qt.h"
-#include "platform/system/MainThread.h"
-#include "platform/system/ProgramFacts.h"
-#include "platform/system/SysUtils.h"
 
 namespace plat {
 

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/window/ApplicationBackend.h"
-#include "platform/window/Forms.h"
-#include "platform/window/FormsPeers_win32.h"
 #include "platform/system/MainThread.h"
-#include "platform/window/MessageLoop_win32.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Utf16_win32.h"
+#include "platform/window/ApplicationBackend.h"
+#include "platform/window/Forms.h"
+#include "platform/window/FormsPeers_win32.h"
+#include "platform/window/MessageLoop_win32.h"
 
 namespace plat {
 

@@ -11,11 +11,11 @@
 #include <map>
 #include <string>
 
-#include "platform/window/Forms.h"
-#include "platform/window/FormsPeers_win32.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Utf16_win32.h"
+#include "platform/window/Forms.h"
+#include "platform/window/FormsPeers_win32.h"
 
 namespace plat {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/WorkerLauncher.h"
-#include "platform/window/Forms.h"
 #include "platform/system/SysUtils.h"
+#include "platform/window/Forms.h"
 
 namespace test_support {
 

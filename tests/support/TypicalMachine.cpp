@@ -1,9 +1,9 @@
 #include "tests/support/TypicalMachine.h"
 
 #include "app/ThSort.h"
-#include "platform/window/Forms.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/SysUtils.h"
+#include "platform/window/Forms.h"
 #include "tests/support/FakeTimeServices.h"
 
 namespace gui_test {

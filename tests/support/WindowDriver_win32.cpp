@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/system/Utf16_win32.h"
 #include "platform/window/FormsPeers_win32.h"
 #include "platform/window/MessageLoop_win32.h"
-#include "platform/system/Utf16_win32.h"
 #include "tests/support/GuiTestSupport_win32.h"
 #include "tests/support/WindowDriver.h"
 
