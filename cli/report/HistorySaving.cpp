@@ -80,12 +80,7 @@ void THistoryRecorder::ReadClock() {
 }
 
 void THistoryRecorder::Measured(const TWorkerResult& result) {
-  TWorkloadRecord& workload = record_.workloads[result.workload];
-  workload.argument = result.argument;
-  workload.seconds.Add(result.seconds);
-  if (result.score) {
-    workload.scores.Add(*result.score);
-  }
+  record_.Add(result);
   log_->Add(completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1, result);
   ++completions_;
 }

@@ -217,19 +217,14 @@ bool TConsoleRun::Start() {
 }
 
 void TConsoleRun::Measured(const TWorkerResult& result) {
-  TWorkloadRecord& workload = record_.workloads[result.workload];
-  workload.argument = result.argument;
-  workload.seconds.Add(result.seconds);
-  if (result.score) {
-    workload.scores.Add(*result.score);
-  }
+  record_.Add(result);
   if (log_) {
     log_->Add(recorder_->iteration, result);
   }
   const std::string& name = Name(result.workload);
-  if (const auto disturbed =
-          workload.disturbed.Add({recorder_->iteration, name, result.seconds, result.cpuSeconds,
-                                  plat::ThreadCpuClockResolution()})) {
+  if (const auto disturbed = record_.workloads[result.workload].disturbed.Add(
+          {recorder_->iteration, name, result.seconds, result.cpuSeconds,
+           plat::ThreadCpuClockResolution()})) {
     Warn(*disturbed);
   }
   const TWorkerRow row{recorder_->iteration, result.workload,   result.argument,

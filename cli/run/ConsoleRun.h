@@ -43,6 +43,16 @@ struct TRunRecord {
   std::vector<TRunWarning> warnings;  // in the order they were given
   bool slowerThanBaseline = false;    // beyond --fail-if-slower
   TClockSeries clock;                 // the processors' clock during the measured test
+
+  // Counts one worker's completion into its workload's statistics.
+  void Add(const TWorkerResult& result) {
+    TWorkloadRecord& workload = workloads[result.workload];
+    workload.argument = result.argument;
+    workload.seconds.Add(result.seconds);
+    if (result.score) {
+      workload.scores.Add(*result.score);
+    }
+  }
 };
 
 class TConsoleRun {
