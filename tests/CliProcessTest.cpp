@@ -508,7 +508,7 @@ TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
 TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
   TempFolder folder;
   const std::string base = folder.File("base.json");
-  Child first({"-w", "fib", "-n", "24", "-i", "3", "-q", "--no-warnings", "--json", base});
+  Child first({"-w", "fib", "-n", "30", "-i", "3", "-q", "--no-warnings", "--json", base});
   ASSERT_EQ(first.Wait(), 0) << first.Err();
 
   // A baseline a thousand times faster, with hardly any spread: this run is slower.
@@ -518,30 +518,32 @@ TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
               seconds["mean"] = seconds["mean"].get<double>() / 1000;
               seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
             }));
-  // Twenty iterations, so that the noise of a busy machine cannot hide a thousandfold change.
-  Child slower({"-w", "fib", "-n", "24", "-i", "20", "--baseline", fast, "--fail-if-slower", "10"});
+  // Twenty iterations of a few milliseconds each, so that the noise of a busy machine cannot
+  // hide a thousandfold change: with Fib(24), of 0.2 ms, one worker descheduled for 10 ms
+  // spread the times so wide that the change was judged "no significant difference".
+  Child slower({"-w", "fib", "-n", "30", "-i", "20", "--baseline", fast, "--fail-if-slower", "10"});
   EXPECT_EQ(slower.Wait(), 3) << slower.Err();
   EXPECT_NE(slower.Out().find("Compared with the baseline '" + fast + "'"), std::string::npos);
-  EXPECT_NE(slower.Out().find("Fib(24): baseline "), std::string::npos) << slower.Out();
+  EXPECT_NE(slower.Out().find("Fib(30): baseline "), std::string::npos) << slower.Out();
   EXPECT_NE(slower.Out().find(": slower (p = "), std::string::npos) << slower.Out();
   // Quiet, the reason of the status still reaches the log, on standard error.
-  Child quiet({"-w", "fib", "-n", "24", "-i", "20", "-q", "--no-warnings", "--baseline", fast,
+  Child quiet({"-w", "fib", "-n", "30", "-i", "20", "-q", "--no-warnings", "--baseline", fast,
                "--fail-if-slower", "10"});
   EXPECT_EQ(quiet.Wait(), 3) << quiet.Err();
   EXPECT_EQ(quiet.Out(), "");
   EXPECT_NE(quiet.Err().find("tandrel-bench-cli: slower than the baseline by more than 10 %: "
-                             "Fib(24): baseline "),
+                             "Fib(30): baseline "),
             std::string::npos)
       << quiet.Err();
   EXPECT_NE(quiet.Err().find(": slower (p = "), std::string::npos) << quiet.Err();
   EXPECT_EQ(slower.Err().find("slower than the baseline"), std::string::npos) << slower.Err();
 
   // The same baseline without --fail-if-slower: the verdict is printed, the status is 0.
-  Child told({"-w", "fib", "-n", "24", "-i", "3", "--baseline", fast});
+  Child told({"-w", "fib", "-n", "30", "-i", "3", "--baseline", fast});
   EXPECT_EQ(told.Wait(), 0) << told.Err();
 
   // One iteration: a ratio, but no verdict.
-  Child once({"-w", "fib", "-n", "24", "--baseline", base, "--fail-if-slower", "0"});
+  Child once({"-w", "fib", "-n", "30", "--baseline", base, "--fail-if-slower", "0"});
   EXPECT_EQ(once.Wait(), 0) << once.Err();
   EXPECT_NE(once.Out().find(": too few iterations for a verdict"), std::string::npos) << once.Out();
 }
