@@ -66,22 +66,27 @@ void THistoryRecorder::Started() {
   }
 }
 
+// The iteration whose workers run now, counted from 1: every worker of an iteration completes
+// before the next is launched.
+int THistoryRecorder::CurrentIteration() const {
+  return completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1;
+}
+
 // On the main thread, between the workers' completions. A fall of the clock is kept for the
 // report; the window does not show it.
 void THistoryRecorder::ReadClock() {
   if (!sampler_) {
     return;
   }
-  const int iteration = completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1;
   if (const auto fell =
-          sampler_->Tick(static_cast<double>(form_.stopWatch->Elapsed()), iteration)) {
+          sampler_->Tick(static_cast<double>(form_.stopWatch->Elapsed()), CurrentIteration())) {
     record_.warnings.push_back(*fell);
   }
 }
 
 void THistoryRecorder::Measured(const TWorkerResult& result) {
   record_.Add(result);
-  log_->Add(completions_ / std::max(form_.threadsSelected, std::int32_t{1}) + 1, result);
+  log_->Add(CurrentIteration(), result);
   ++completions_;
 }
 

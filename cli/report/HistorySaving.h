@@ -54,6 +54,7 @@ class THistoryRecorder {
  private:
   void Prepare();
   void Started();
+  int CurrentIteration() const;
   void ReadClock();
   void Measured(const TWorkerResult& result);
   void Ended(const TTestEnd& end);
