@@ -1,6 +1,6 @@
 // Program entry: the application, its one window and the message loop.
 #include "app/ThSort.h"
-#include "cli/report/HistorySaving.h"
+#include "reports/HistorySaving.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/window/Forms.h"
 

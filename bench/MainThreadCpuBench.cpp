@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "bench/WorkerRun.h"
-#include "cli/run/ClockSampler.h"
+#include "reports/ClockSampler.h"
 #include "platform/system/ProcessorClock.h"
 #include "workloads/SortThds.h"
 

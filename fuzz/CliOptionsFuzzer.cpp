@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run/CliOptions.h"
+#include "cli/CliOptions.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/system/SysUtils.h"
 #include "workloads/FibLimits.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/report/ReportComparison.h"
-#include "cli/report/ReportReader.h"
+#include "reports/ReportComparison.h"
+#include "reports/ReportReader.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {

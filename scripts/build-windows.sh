@@ -34,6 +34,6 @@ for target in "${targets[@]}"; do
   program=$(find "$build_dir" -name "$target.exe" -not -path '*/CMakeFiles/*' | head -n 1)
   x86_64-w64-mingw32-strip -o "$dist_dir/$target.exe" "$program"
 done
-bash tests/check-imports.sh "$dist_dir"/*.exe
+bash scripts/check-imports.sh "$dist_dir"/*.exe
 echo "Windows programs in $dist_dir:"
 ls -l "$dist_dir"

@@ -12,7 +12,7 @@ packages=(
   fonts-wine fonts-liberation2        # the window's 8-point sans-serif face and its fall-back
   locales                             # locale sources for the number-format tests
   nlohmann-json3-dev                  # the console runner's JSON report
-  python3-jsonschema                  # checks that report against cli/report/report.schema.json
+  python3-jsonschema                  # checks that report against reports/report.schema.json
   xvfb xdotool                        # the window losing a real X server, in the tests
   dbus-x11 at-spi2-core               # a desktop's session bus and accessibility bridge, which
                                       # the tests run beside as on a user's machine

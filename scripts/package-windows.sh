@@ -23,6 +23,6 @@ fi
 nice -n 5 cmake --build "$build_dir" -j "$jobs" --target windows_packages
 
 packages=$(realpath "$build_dir/packages")
-bash tests/check-imports.sh "$packages"/tandrel-threads-*-win64/*.exe
+bash scripts/check-imports.sh "$packages"/tandrel-threads-*-win64/*.exe
 echo "Windows packages in $packages:"
 ls -l "$packages"/tandrel-threads-*-win64.zip "$packages"/tandrel-threads-*-setup.exe

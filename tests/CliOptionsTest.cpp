@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run/CliOptions.h"
+#include "cli/CliOptions.h"
 
 // The table names only the options that differ from the defaults; GCC 12 warns about every
 // member a designated initializer leaves at its default.

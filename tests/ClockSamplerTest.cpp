@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "cli/run/ClockSampler.h"
+#include "reports/ClockSampler.h"
 
 namespace {
 

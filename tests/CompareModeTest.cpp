@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/report/BarChart.h"
-#include "cli/report/CompareMode.h"
-#include "cli/report/ReportComparison.h"
-#include "cli/report/ReportReader.h"
+#include "reports/BarChart.h"
+#include "cli/CompareMode.h"
+#include "reports/ReportComparison.h"
+#include "reports/ReportReader.h"
 
 namespace {
 

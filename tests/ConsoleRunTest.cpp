@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/report/History.h"
-#include "cli/report/JsonReport.h"
-#include "cli/report/SvgChart.h"
-#include "cli/run/ConsoleRun.h"
+#include "reports/History.h"
+#include "reports/JsonReport.h"
+#include "reports/SvgChart.h"
+#include "cli/ConsoleRun.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/Registry.h"

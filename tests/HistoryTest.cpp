@@ -1,6 +1,6 @@
 // The saved runs: which files count, how @references resolve, where the next run goes, and
 // the listing with each machine's trend.
-#include "cli/report/History.h"
+#include "reports/History.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/report/Sparkline.h"
+#include "reports/Sparkline.h"
 
 namespace fs = std::filesystem;
 

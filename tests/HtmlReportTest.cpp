@@ -1,6 +1,6 @@
 // The HTML report: text from reports cannot add markup, the page fetches nothing, and each
 // chart is drawn from the values it is given.
-#include "cli/report/HtmlReport.h"
+#include "reports/HtmlReport.h"
 
 #include <gtest/gtest.h>
 

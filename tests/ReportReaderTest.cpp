@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/report/ReportComparison.h"
-#include "cli/report/ReportReader.h"
+#include "reports/ReportComparison.h"
+#include "reports/ReportReader.h"
 
 namespace {
 

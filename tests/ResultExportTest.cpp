@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "cli/report/ResultExport.h"
+#include "reports/ResultExport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cli/report/BarChart.h"
-#include "cli/report/BuildInfo.h"
-#include "cli/report/RunWarnings.h"
+#include "reports/BarChart.h"
+#include "reports/BuildInfo.h"
+#include "reports/RunWarnings.h"
 #include "platform/system/HostFacts.h"
 #include "platform/system/TerminalGlyphs.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/report/TerminalText.h"
+#include "reports/TerminalText.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ThSort.h"
-#include "cli/report/HistorySaving.h"
+#include "reports/HistorySaving.h"
 #include "platform/system/MainThread.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"

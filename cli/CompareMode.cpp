@@ -1,0 +1,76 @@
+#include "cli/CompareMode.h"
+
+#include <vector>
+
+#include "reports/HtmlReport.h"
+#include "cli/OutputFiles.h"
+#include "reports/ReportComparison.h"
+#include "reports/ReportReader.h"
+#include "platform/system/ProgramFacts.h"
+#include "platform/system/SafeFile.h"
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+  plat::TSafeFile file(path);
+  if (!file.Open() || !file.Write(text) || !file.Commit()) {
+    error = file.Error();
+    return false;
+  }
+  return true;
+}
+
+int RunCompareMode(const TCliOptions& options, bool blocks,
+                   const std::function<void(const std::string&)>& out, std::FILE* err) {
+  const std::string unwritable = CheckOutputFiles(options);
+  if (!unwritable.empty()) {
+    std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+    return 2;
+  }
+  std::vector<TLoadedReport> reports;
+  for (const std::string& path : options.compareReports) {
+    try {
+      reports.push_back(ReadReport(path));
+    } catch (const EReportRefused& refusal) {
+      std::fprintf(err, "%s: %s\n", kCliProgramName, refusal.what());
+      return 2;
+    }
+  }
+  const TReportTable table = CompareReports(reports, blocks);
+  // An export on standard output has it to itself, so that a script reads it alone.
+  if (!StandardOutputTaken(options)) {
+    for (const std::string& line : ReportTableLines(table)) {
+      out(line + "\n");
+    }
+  }
+
+  // The page names each report as the charts of the terminal do.
+  std::string html;
+  if (!options.htmlPath.empty()) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      names.push_back(std::to_string(i + 1) + ". " +
+                      (reports[i].hostName.empty() ? "-" : reports[i].hostName));
+    }
+    html = RenderHtmlReport(HtmlPageForReports(
+        std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",
+        reports, names, table));
+  }
+  int status = 0;
+  const struct {
+    const std::string& path;
+    std::string text;
+  } exports[] = {
+      {options.csvPath, options.csvPath.empty() ? "" : ReportTableCsv(table)},
+      {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
+      {options.htmlPath, html}};
+  for (const auto& e : exports) {
+    std::string error;
+    if (e.path == "-") {
+      out(e.text);
+    } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
+      std::fprintf(err, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
+                   error.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,140 @@
+// One test of the console runner: the window's own form, run through the window layer's
+// console backend, so that every line it prints is the line the window would hold.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TestRecords.h"
+#include "app/WorkerLauncher.h"
+#include "reports/FleetFacts.h"
+#include "reports/HtmlReport.h"
+#include "reports/MachineFacts.h"
+#include "reports/ReportReader.h"
+#include "reports/RunWarnings.h"
+#include "cli/CliOptions.h"
+#include "reports/ClockSampler.h"
+#include "cli/LiveDisplay.h"
+#include "stats/Summary.h"
+
+class TIterationLog;
+class TRunReports;
+
+// What a test measured of one workload, as running statistics: the memory a test needs does
+// not grow with its iterations.
+struct TWorkloadRecord {
+  std::int32_t argument = 0;
+  TRunningStats seconds;
+  TRunningStats scores;  // of the scored completions only
+  TDisturbanceTally disturbed;
+};
+
+// Everything a test measured.
+struct TRunRecord {
+  std::map<TWorkload, TWorkloadRecord> workloads;
+  std::optional<TTestEnd> end;
+  bool interrupted = false;
+  std::vector<std::string> errors;    // error reports and messages written during the run
+  TFleetFacts fleet;                  // where and how the test ran, read at its start
+  std::vector<TRunWarning> warnings;  // in the order they were given
+  bool slowerThanBaseline = false;    // beyond --fail-if-slower
+  TClockSeries clock;                 // the processors' clock during the measured test
+
+  // Counts one worker's completion into its workload's statistics.
+  void Add(const TWorkerResult& result) {
+    TWorkloadRecord& workload = workloads[result.workload];
+    workload.argument = result.argument;
+    workload.seconds.Add(result.seconds);
+    if (result.score) {
+      workload.scores.Add(*result.score);
+    }
+  }
+};
+
+class TConsoleRun {
+ public:
+  // `launcher` starts the workers: the program's threads unless a test supplies others.
+  // `keepLines`: keep every line written to standard output for Lines() (tests).
+  explicit TConsoleRun(TCliOptions options, TWorkerLauncher& launcher = ThreadLauncher(),
+                       bool keepLines = false);
+  ~TConsoleRun();
+  TConsoleRun(const TConsoleRun&) = delete;
+  TConsoleRun& operator=(const TConsoleRun&) = delete;
+
+  // Writes the system report, fills in the settings and presses "Run Threads". False when no
+  // test started: an error report says why, or an interrupt came while the clock was
+  // measured at start-up.
+  bool Start();
+
+  // One turn of the message loop: handles an interruption, redraws the live display. True
+  // while the test runs.
+  bool Tick();
+
+  // After the test: the summary, the JSON document; returns the exit status.
+  int Finish();
+
+  const TRunRecord& Record() const { return record_; }
+  // The processor and system as the reports show them, read once the clock was measured.
+  const TMachineFacts& Machine() const { return machine_; }
+  TIterationLog* IterationLog() { return log_.get(); }
+  // Every line written to standard output, in order (also when --quiet kept them back), when
+  // the run keeps them.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // The live display's line as it would be drawn now.
+  std::string LiveText() const;
+
+  // Before Start: compare the times with this earlier report at the end.
+  void SetBaseline(TLoadedReport baseline);
+
+  // Before Start: read the processors' clock from `source` instead of the system (tests).
+  void SetClockSource(TClockSampler::TSource source, bool available) {
+    sampler_.emplace(std::move(source), available);
+  }
+
+ private:
+  class RecordingLauncher;
+
+  void Out(const std::string& line);
+  void Warn(const TRunWarning& warning);
+  void Measured(const TWorkerResult& result);
+  void StartMeasuredTest();
+  bool TestRunning() const;
+  std::vector<TLiveWorker> LiveWorkers() const;
+  const std::string& Name(TWorkload workload) const {
+    return names_[static_cast<std::size_t>(workload)];
+  }
+
+  TCliOptions options_;
+  TWorkerLauncher& launcher_;
+  std::unique_ptr<RecordingLauncher> recorder_;
+  std::unique_ptr<TIterationLog> log_;
+  TLiveDisplay display_;
+  TRunRecord record_;
+  TMachineFacts machine_;
+  bool keepLines_;
+  std::vector<std::string> lines_;
+  bool started_ = false;
+  // By workload, formatted before the test: formatting inside a worker's time is slow.
+  std::array<std::string, kWorkloads.size()> names_;
+  std::optional<TClockSampler> sampler_;
+  // The lines for the HTML report: a long run's first and last.
+  TLineKeeper htmlLines_{200, 50};
+  // Everything written from the records: the exports as the workers complete, the rest once
+  // the test has ended.
+  std::unique_ptr<TRunReports> reports_;
+  // The warm-up test runs first, as a test of its own whose lines are not shown; when it has
+  // ended, the next turn of the loop starts the measured test.
+  bool warmingUp_ = false;
+  bool warmupOver_ = false;
+};
+
+// The whole console program after its options were read: checks the JSON and export
+// destinations and the baseline, runs the test to its end or to an interruption and returns
+// the exit status (0; 1 after an error or when output was lost; 2 when a destination cannot
+// be written or the baseline cannot be used; kExitSlowerThanBaseline when --fail-if-slower
+// judged the run too slow; 130 when interrupted).
+int RunConsoleBenchmark(const TCliOptions& options);

@@ -1,0 +1,64 @@
+#include "cli/LiveDisplay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/system/SysUtils.h"
+#include "platform/system/Terminal.h"
+
+std::string TLiveDisplay::Text(int iteration, int iterations,
+                               const std::vector<TLiveWorker>& workers, long double now,
+                               int columns, bool warmup) {
+  std::string text = plat::Format(warmup ? "Warm-up iteration %d of %d" : "Iteration %d of %d",
+                                  {iteration, iterations});
+  for (const TLiveWorker& worker : workers) {
+    const long double seconds = worker.done ? worker.doneSeconds : now - worker.started;
+    text += "  " + std::string(worker.name) + " " +
+            plat::FloatToStrF(seconds, plat::TFloatFormat::ffNumber, 15, 1) + " s";
+    if (worker.done) {
+      text += " done";
+    }
+  }
+  // The last column is left free: writing into it moves some terminals to the next line.
+  if (columns > 0 && text.size() > static_cast<std::size_t>(columns - 1)) {
+    text.resize(static_cast<std::size_t>(columns - 1));
+  }
+  return text;
+}
+
+std::string TLiveDisplay::Overwrite(const std::string& text, std::size_t previousWidth) {
+  std::string line = "\r" + text;
+  if (previousWidth > text.size()) {
+    line.append(previousWidth - text.size(), ' ');
+  }
+  return line;
+}
+
+void TLiveDisplay::Write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
+                        long double now, bool warmup) {
+  if (!enabled_) {
+    return;
+  }
+  // The line is redrawn in place, cut to the terminal's width as it is now; the blanks over the
+  // old line are cut the same way, since a terminal made narrower would wrap them too.
+  const int columns = plat::StandardErrorColumns();
+  const std::string text = Text(iteration, iterations, workers, now, columns, warmup);
+  std::size_t previous = width_;
+  if (columns > 0) {
+    previous = std::min(previous, static_cast<std::size_t>(columns - 1));
+  }
+  Write(Overwrite(text, previous));
+  width_ = std::max(text.size(), std::size_t{1});
+}
+
+void TLiveDisplay::Clear() {
+  if (enabled_ && width_ > 0) {
+    Write(Overwrite("", width_) + "\r");
+    width_ = 0;
+  }
+}

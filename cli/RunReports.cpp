@@ -1,0 +1,227 @@
+#include "cli/RunReports.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "reports/HistorySaving.h"
+#include "reports/JsonReport.h"
+#include "reports/ReportComparison.h"
+#include "reports/RunHtml.h"
+#include "reports/TerminalText.h"
+#include "platform/system/ProgramFacts.h"
+#include "platform/system/SafeFile.h"
+#include "platform/system/StandardOutput.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/TerminalGlyphs.h"
+
+using namespace plat;
+
+TRunReports::TRunReports(const TCliOptions& options, TRunRecord& record,
+                         const TMachineFacts& machine, const TLineKeeper& lines, TSinks sinks)
+    : options_(options),
+      record_(record),
+      machine_(machine),
+      htmlLines_(lines),
+      sinks_(std::move(sinks)) {}
+
+TRunReports::~TRunReports() = default;
+
+void TRunReports::AddRow(const TWorkerRow& row) {
+  if (csv_) {
+    csv_->Write(CsvWorkerRow(row));
+  }
+  if (markdown_) {
+    markdown_->Write(MarkdownWorkerRow(row));
+  }
+}
+
+bool TRunReports::WriteCompleted() {
+  if (options_.iterations > 1) {
+    WriteSummary();
+  }
+  WarnOfOutliers();
+  if (baseline_) {
+    WriteComparison();
+  }
+  const bool exported = WriteExports();
+  return WriteHtml() && exported;
+}
+
+// The files are written whole at the end or not at all, so a failed or interrupted test leaves
+// an earlier export as it was.
+bool TRunReports::OpenExports() {
+  const struct {
+    const std::string& path;
+    std::unique_ptr<TSafeFile>& file;
+    std::string header;
+  } exports[] = {{options_.csvPath, csv_, CsvHeader()},
+                 {options_.markdownPath, markdown_, MarkdownWorkerHeader()}};
+  for (const auto& e : exports) {
+    if (e.path.empty()) {
+      continue;
+    }
+    e.file = std::make_unique<TSafeFile>(e.path);
+    if (!e.file->Open() || !e.file->Write(e.header)) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
+                   e.file->Error().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TRunReports::WriteExports() {
+  std::vector<TSummaryRow> summaries;
+  for (const auto& [workload, measured] : record_.workloads) {
+    summaries.push_back({workload, measured.argument, measured.seconds.Summary(),
+                         measured.scores.Count() == measured.seconds.Count()
+                             ? std::optional<TSummary>(measured.scores.Summary())
+                             : std::nullopt});
+  }
+  bool written = true;
+  const struct {
+    const std::string& path;
+    TSafeFile* file;
+    bool markdown;
+  } exports[] = {{options_.csvPath, csv_.get(), false},
+                 {options_.markdownPath, markdown_.get(), true}};
+  for (const auto& e : exports) {
+    if (e.file == nullptr) {
+      continue;
+    }
+    bool ok = !e.markdown || (e.file->Write("\n") && e.file->Write(MarkdownSummaryHeader()));
+    for (const TSummaryRow& row : summaries) {
+      ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
+    }
+    if (!ok || !e.file->Commit()) {
+      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
+                   e.file->Error().c_str());
+      written = false;
+    }
+  }
+  return written;
+}
+
+// Times far from the rest, found among each workload's stored times: every time up to the
+// store's limit, then an even sample whose n-th value is the (n * stride + 1)-th iteration's.
+// Then the count of the disturbed iterations that were not warned of one by one.
+void TRunReports::WarnOfOutliers() {
+  for (const auto& [workload, measured] : record_.workloads) {
+    const std::string name = WorkloadLabel(workload, measured.argument);
+    if (const auto outliers =
+            OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
+                           measured.seconds.Count(), options_.warmup)) {
+      Warn(*outliers);
+    }
+    if (const auto disturbed = measured.disturbed.Closing(name)) {
+      Warn(*disturbed);
+    }
+  }
+}
+
+void TRunReports::WriteComparison() {
+  std::vector<TReportWorkload> run;
+  for (const auto& [workload, measured] : record_.workloads) {
+    const TSummary s = measured.seconds.Summary();
+    run.push_back(
+        {workload, measured.argument, {s.count, s.mean, s.standardDeviation}, std::nullopt});
+  }
+  comparisons_ = CompareWithBaseline(*baseline_, run);
+  Out("");
+  for (const std::string& line :
+       BaselineLines(*baseline_, comparisons_, TerminalShowsBlockCharacters())) {
+    Out(line);
+  }
+  record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
+                               SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
+  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
+    return;
+  }
+  // Standard output showed none of the verdicts: without these lines a CI log would hold a
+  // failed step and no reason.
+  for (const TWorkloadComparison& c : comparisons_) {
+    if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
+      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
+                   PlainNumber(options_.failIfSlowerPercent).c_str(),
+                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
+    }
+  }
+  std::fflush(stderr);
+}
+
+void TRunReports::WriteSummary() {
+  Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
+             {options_.iterations}));
+  for (const auto& [workload, measured] : record_.workloads) {
+    const std::string name = WorkloadLabel(workload, measured.argument);
+    auto line = [&](const std::string& what, const TRunningStats& values) {
+      const TSummary s = values.Summary();
+      Out(Format("%s %s: %n, %n, %n, %n, %n",
+                 {name, what, s.mean, s.median, s.minimum, s.maximum, s.standardDeviation}));
+    };
+    line("time (s)", measured.seconds);
+    if (measured.scores.Count() == measured.seconds.Count()) {
+      line("score", measured.scores);
+    }
+  }
+}
+
+bool TRunReports::WriteJson(TIterationLog* log) {
+  if (options_.jsonPath.empty()) {
+    return true;
+  }
+  if (options_.jsonPath == "-") {
+    // A failure here is the standard output's: it is reported when the program ends.
+    return WriteJsonReport(options_, record_, *log, machine_,
+                           [](std::string_view part) { return WriteStandardOutput(part); }) ||
+           StandardOutputError() != 0;
+  }
+  TSafeFile file(options_.jsonPath);
+  bool written = file.Open();
+  if (written) {
+    written = WriteJsonReport(options_, record_, *log, machine_,
+                              [&file](std::string_view part) { return file.Write(part); }) &&
+              file.Commit();
+  }
+  if (!written) {
+    const std::string reason = !file.Error().empty() ? file.Error() : log->Error();
+    std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
+                 options_.jsonPath.c_str(), reason.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool TRunReports::WriteHtml() {
+  if (options_.htmlPath.empty()) {
+    return true;
+  }
+  const std::string page = RenderHtmlReport(
+      HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
+                      comparisons_, machine_}));
+  if (options_.htmlPath == "-") {
+    return WriteStandardOutput(page) || StandardOutputError() != 0;
+  }
+  TSafeFile file(options_.htmlPath);
+  if (file.Open() && file.Write(page) && file.Commit()) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, options_.htmlPath.c_str(),
+               file.Error().c_str());
+  return false;
+}
+
+// A history that cannot be written costs a line, never the test's own status.
+void TRunReports::SaveRun(TIterationLog* log) {
+  if (options_.historyFolder.empty() || log == nullptr) {
+    return;
+  }
+  std::string saved;
+  std::string error;
+  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log, machine_, saved,
+                     error)) {
+    std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
+                 options_.historyFolder.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+}

@@ -1,0 +1,284 @@
+#include "reports/HtmlReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reports/ReportReader.h"
+#include "reports/ResultExport.h"
+
+namespace {
+
+// Colours as custom properties, so that the charts follow the scheme: the SVG elements carry
+// only classes. Printing always uses the light scheme, on white.
+constexpr const char* kStyle = R"css(
+:root { color-scheme: light dark; --bg: #ffffff; --fg: #1b1f24; --muted: #5b6470; --grid: #d9dee5;
+  --panel: #f5f7fa; --s0: #2a6fdb; --s1: #d9480f; --s2: #2b8a3e; --s3: #862e9c; --warn: #9c4f00; }
+@media (prefers-color-scheme: dark) {
+  :root { --bg: #15181c; --fg: #e6e9ee; --muted: #9aa4b1; --grid: #333a43; --panel: #1e232a;
+    --s0: #6ea8fe; --s1: #ff8c5a; --s2: #69db7c; --s3: #da77f2; --warn: #ffb454; } }
+@media print {
+  :root { --bg: #ffffff; --fg: #000000; --muted: #444444; --grid: #cccccc; --panel: #ffffff; }
+  section { break-inside: avoid; } }
+body { background: var(--bg); color: var(--fg); font: 15px/1.45 system-ui, sans-serif;
+  margin: 2em auto; max-width: 60em; padding: 0 1em; }
+h1 { font-size: 1.5em; margin-bottom: 0.1em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
+.subtitle { color: var(--muted); margin-top: 0; }
+table { border-collapse: collapse; margin: 0.5em 0; }
+th, td { padding: 0.2em 0.8em; border-bottom: 1px solid var(--grid); text-align: left; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
+dl.facts { display: grid; grid-template-columns: max-content auto; gap: 0.15em 1.2em; }
+dl.facts dt { color: var(--muted); } dl.facts dd { margin: 0; }
+pre.lines { background: var(--panel); padding: 0.8em; overflow-x: auto; font-size: 13px; }
+.warning { color: var(--warn); } .omitted { color: var(--muted); font-style: italic; }
+svg.chart { width: 100%; height: auto; max-width: 640px; display: block; margin: 0.5em 0; }
+svg text { fill: var(--fg); font: 12px system-ui, sans-serif; } svg text.tick { fill: var(--muted); }
+svg .grid { stroke: var(--grid); stroke-width: 1; } svg .axis { stroke: var(--muted); }
+svg polyline { fill: none; stroke-width: 1.5; }
+svg .marker { stroke: var(--fg); stroke-dasharray: 5 4; } svg .whisker, svg .median { stroke: var(--fg); }
+svg .box rect { fill-opacity: 0.35; stroke: var(--fg); } svg .dot { fill-opacity: 0.6; }
+svg .series-0 polyline { stroke: var(--s0); } svg .series-0 circle, svg .series-0 rect { fill: var(--s0); }
+svg .series-1 polyline { stroke: var(--s1); } svg .series-1 circle, svg .series-1 rect { fill: var(--s1); }
+svg .series-2 polyline { stroke: var(--s2); } svg .series-2 circle, svg .series-2 rect { fill: var(--s2); }
+svg .series-3 polyline { stroke: var(--s3); } svg .series-3 circle, svg .series-3 rect { fill: var(--s3); }
+svg text.series-0 { fill: var(--s0); } svg text.series-1 { fill: var(--s1); }
+)css";
+
+std::string Section(const std::string& heading, const std::string& body) {
+  return "<section><h2>" + HtmlText(heading) + "</h2>\n" + body + "</section>\n";
+}
+
+std::string Table(const THtmlTable& table) {
+  std::string html = "<table><thead><tr>";
+  for (const std::string& cell : table.header) {
+    html += "<th>" + HtmlText(cell) + "</th>";
+  }
+  html += "</tr></thead><tbody>\n";
+  for (const std::vector<std::string>& row : table.rows) {
+    html += "<tr>";
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      html += (c < table.textColumns ? "<td>" : "<td class=\"num\">") + HtmlText(row[c]) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</tbody></table>\n";
+}
+
+std::string Facts(const THtmlPage& page) {
+  std::string html = "<dl class=\"facts\">\n";
+  for (const auto& [name, value] : page.facts) {
+    html +=
+        "<dt>" + HtmlText(name) + "</dt><dd>" + HtmlText(value.empty() ? "-" : value) + "</dd>\n";
+  }
+  return html + "</dl>\n";
+}
+
+std::string Lines(const THtmlPage& page) {
+  std::string html = "<pre class=\"lines\">";
+  const std::size_t head = std::min(page.linesBeforeOmitted, page.lines.size());
+  for (std::size_t k = 0; k < page.lines.size(); ++k) {
+    if (k == head && page.omittedLines > 0) {
+      html += "<span class=\"omitted\">… " + std::to_string(page.omittedLines) +
+              " more lines …</span>\n";
+    }
+    html += HtmlText(page.lines[k]) + "\n";
+  }
+  return html + "</pre>\n";
+}
+
+std::string TimeCharts(const std::vector<THtmlWorkload>& workloads) {
+  std::string html;
+  for (std::size_t w = 0; w < workloads.size(); ++w) {
+    const THtmlWorkload& workload = workloads[w];
+    TSvgLineChart chart{
+        workload.label + ": time per iteration", "iteration", "seconds", {}, {}, {}, true, w};
+    TSvgSeries series{workload.label, {}, workload.times};
+    for (std::size_t k = 0; k < workload.times.size(); ++k) {
+      series.x.push_back(static_cast<long double>(1 + k * workload.stride));
+    }
+    chart.series.push_back(std::move(series));
+    chart.marker = workload.seconds.median;
+    chart.markerLabel = "median " + FixedNumber(workload.seconds.median, 3) + " s";
+    html += SvgLineChart(chart);
+    // A box of its own for each workload, so that each spread fills the width.
+    html += SvgBoxPlot(workload.label + ": spread of the times", "seconds",
+                       {{workload.label, workload.times}}, w);
+  }
+  return html;
+}
+
+std::string BaselineCharts(const THtmlPage& page) {
+  std::string html = "<p>Compared with the baseline " + HtmlText(page.baselineName) + ":</p>\n";
+  THtmlTable table{{"Workload", "Baseline [s]", "This run [s]", "Ratio", "Verdict"}, {}, 1};
+  std::vector<TSvgBar> bars;
+  for (const TWorkloadComparison& c : page.baseline) {
+    std::string verdict = VerdictText(c.result.verdict);
+    if (c.result.verdict != TVerdict::tooFewIterations) {
+      verdict += " (p = " + FixedNumber(c.result.pValue, 3) + ")";
+    }
+    table.rows.push_back({c.label, FixedNumber(c.baseline.mean, 3), FixedNumber(c.current.mean, 3),
+                          FixedNumber(c.result.ratio, 2) + " × " +
+                              (c.result.faster ? "faster" : "slower") + " ± " +
+                              FixedNumber(c.result.ratioUncertainty, 2),
+                          verdict});
+    bars.push_back({c.label + " baseline", c.baseline.mean, FixedNumber(c.baseline.mean, 3) + " s",
+                    c.baseline.standardDeviation, c.baseline.standardDeviation, 0});
+    bars.push_back({c.label + " this run", c.current.mean, FixedNumber(c.current.mean, 3) + " s",
+                    c.current.standardDeviation, c.current.standardDeviation, 1});
+  }
+  return html + Table(table) +
+         SvgBarChart("Mean time against the baseline (whiskers: one standard deviation)", bars);
+}
+
+std::string ClockChart(const std::vector<THtmlClockSample>& samples) {
+  bool anyClock = false;
+  bool anyTemperature = false;
+  TSvgSeries clock{"clock [MHz]", {}, {}};
+  TSvgSeries temperature{"temperature [°C]", {}, {}};
+  for (const THtmlClockSample& sample : samples) {
+    anyClock = anyClock || std::isfinite(sample.mhz);
+    clock.x.push_back(sample.seconds);
+    clock.y.push_back(sample.mhz);
+    if (sample.celsius) {
+      anyTemperature = true;
+      temperature.x.push_back(sample.seconds);
+      temperature.y.push_back(*sample.celsius);
+    }
+  }
+  if (!anyClock && !anyTemperature) {
+    return "<p>The processor clock was not available on this machine.</p>\n";
+  }
+  std::string html;
+  if (anyClock) {
+    html +=
+        SvgLineChart({"Processor clock during the run", "seconds", "MHz", {clock}, {}, {}, false});
+  }
+  if (anyTemperature) {
+    html +=
+        SvgLineChart({"Temperature during the run", "seconds", "°C", {temperature}, {}, {}, false});
+  }
+  return html;
+}
+
+}  // namespace
+
+THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads) {
+  THtmlTable table{{"Workload", "Iterations", "Mean [s]", "Median [s]", "Minimum [s]",
+                    "Maximum [s]", "Std. dev. [s]", "Mean score"},
+                   {},
+                   1};
+  for (const THtmlWorkload& w : workloads) {
+    table.rows.push_back({w.label, std::to_string(w.seconds.count), FixedNumber(w.seconds.mean, 3),
+                          FixedNumber(w.seconds.median, 3), FixedNumber(w.seconds.minimum, 3),
+                          FixedNumber(w.seconds.maximum, 3),
+                          FixedNumber(w.seconds.standardDeviation, 3),
+                          w.scores ? FixedNumber(w.scores->mean, 2) : "-"});
+  }
+  return table;
+}
+
+std::string RenderHtmlReport(const THtmlPage& page) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      // Nothing on the page may come from elsewhere, even when a report's text is hostile.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; img-src data:\">\n<title>" +
+      HtmlText(page.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<h1>" +
+      HtmlText(page.title) + "</h1>\n";
+  if (!page.subtitle.empty()) {
+    html += "<p class=\"subtitle\">" + HtmlText(page.subtitle) + "</p>\n";
+  }
+  if (!page.facts.empty()) {
+    html += Section("Machine", Facts(page));
+  }
+  if (!page.lines.empty()) {
+    html += Section("Results", Lines(page));
+  }
+  if (!page.workloads.empty()) {
+    html += Section("Summary", Table(SummaryTable(page.workloads)));
+    html += Section("Times", TimeCharts(page.workloads));
+  }
+  if (!page.baseline.empty()) {
+    html += Section("Baseline", BaselineCharts(page));
+  }
+  if (page.reports) {
+    std::string body = Table(*page.reports);
+    for (const auto& [title, bars] : page.reportCharts) {
+      body += SvgBarChart(title, bars);
+    }
+    html += Section("Reports", body);
+  }
+  if (page.clock) {
+    html += Section("Processor clock", ClockChart(*page.clock));
+  }
+  if (!page.warnings.empty()) {
+    std::string body = "<ul>\n";
+    for (const std::string& warning : page.warnings) {
+      body += "<li class=\"warning\">" + HtmlText(warning) + "</li>\n";
+    }
+    html += Section("Warnings", body + "</ul>\n");
+  }
+  return html + "</body>\n</html>\n";
+}
+
+void TLineKeeper::Add(const std::string& line) {
+  if (head_.size() < first_) {
+    head_.push_back(line);
+    return;
+  }
+  if (last_ == 0) {
+    ++omitted_;
+    return;
+  }
+  if (tail_.size() < last_) {
+    tail_.push_back(line);
+    return;
+  }
+  tail_[tailStart_] = line;  // the oldest of the last lines drops out
+  tailStart_ = (tailStart_ + 1) % last_;
+  ++omitted_;
+}
+
+std::size_t TLineKeeper::Head() const {
+  return head_.size();
+}
+
+std::vector<std::string> TLineKeeper::Lines() const {
+  std::vector<std::string> lines = head_;
+  for (std::size_t k = 0; k < tail_.size(); ++k) {
+    lines.push_back(tail_[(tailStart_ + k) % tail_.size()]);
+  }
+  return lines;
+}
+
+THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoadedReport>& reports,
+                             const std::vector<std::string>& names, const TReportTable& table) {
+  THtmlPage page;
+  page.title = title;
+  page.reports = THtmlTable{table.header, table.shownRows, 3};
+  // The workloads in order of first appearance, as the table's columns are.
+  std::vector<std::pair<TWorkload, std::int32_t>> columns;
+  for (const TLoadedReport& report : reports) {
+    for (const TReportWorkload& w : report.workloads) {
+      if (std::find(columns.begin(), columns.end(), std::pair(w.workload, w.argument)) ==
+          columns.end()) {
+        columns.emplace_back(w.workload, w.argument);
+      }
+    }
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::vector<TSvgBar> bars;
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+      for (const TReportWorkload& w : reports[r].workloads) {
+        if (std::pair(w.workload, w.argument) == columns[c]) {
+          const long double spread = w.seconds.standardDeviation;
+          bars.push_back({r < names.size() ? names[r] : reports[r].path, w.seconds.mean,
+                          FixedNumber(w.seconds.mean, 3) + " s", spread, spread, c});
+        }
+      }
+    }
+    page.reportCharts.emplace_back(
+        WorkloadLabel(columns[c].first, columns[c].second) + ": mean time per report", bars);
+  }
+  return page;
+}

@@ -1,0 +1,51 @@
+// Comparisons of measured times: this run against a baseline report, with a verdict per
+// workload, and several reports side by side. Both print a table and a bar chart, and the
+// side-by-side table also exports to CSV and Markdown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/ReportReader.h"
+#include "stats/WelchTest.h"
+
+struct TWorkloadComparison {
+  std::string label;  // "Pi(15000)"
+  TSampleStats baseline;
+  TSampleStats current;
+  TComparison result;
+};
+
+// Every workload that both have, in the run's order.
+std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseline,
+                                                     const std::vector<TReportWorkload>& run);
+
+// The comparison for people: a heading naming the baseline, a line per workload with both
+// means, the ratio with its band and the verdict, then the bar chart. `blocks`: the terminal
+// shows block characters (and so the multiplication and plus-minus signs).
+std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
+                                       const std::vector<TWorkloadComparison>& comparisons,
+                                       bool blocks);
+
+// A workload's line of those: "Fib(46): baseline 10.000 s, this run ...: slower (p = 0.001)".
+std::string VerdictLine(const TWorkloadComparison& comparison, bool blocks);
+
+// True when the workload is significantly slower than the baseline by more than `percent`.
+bool SlowerBeyond(const TWorkloadComparison& comparison, long double percent);
+// True when a workload is.
+bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long double percent);
+
+// Several reports side by side, the first the reference: one row per report with its machine,
+// its processor, and each workload's mean time and mean score.
+struct TReportTable {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> plainRows;  // numbers for machines (CSV)
+  std::vector<std::vector<std::string>> shownRows;  // numbers rounded for people
+  std::vector<std::string> chart;
+};
+TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks);
+
+// The table with its columns aligned, then the chart.
+std::vector<std::string> ReportTableLines(const TReportTable& table);
+std::string ReportTableCsv(const TReportTable& table);
+std::string ReportTableMarkdown(const TReportTable& table);

@@ -1,0 +1,21 @@
+// The HTML report of a run, from the run's records: the machine, the lines, the summary, the
+// times per iteration, the comparison with a baseline and the clock during the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/HtmlReport.h"
+#include "reports/MachineFacts.h"
+#include "cli/ConsoleRun.h"
+
+struct TRunHtmlInput {
+  const TCliOptions& options;
+  const TRunRecord& record;
+  const TLineKeeper& lines;
+  std::string baselineName;                   // empty without a baseline
+  std::vector<TWorkloadComparison> baseline;  // each workload against it
+  const TMachineFacts& machine;
+};
+
+THtmlPage HtmlPageForRun(const TRunHtmlInput& input);

@@ -1,0 +1,338 @@
+#include "reports/SvgChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "reports/ResultExport.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kPlotLeft = 64;
+constexpr int kPlotRight = kWidth - 16;
+constexpr int kPlotTop = 28;
+// Charts with many bars or boxes grow downwards; a line chart keeps this height.
+constexpr int kLineChartHeight = 260;
+constexpr int kAxisRoom = 40;  // below the plot: tick labels and the axis label
+
+// A coordinate or a value for people, with the decimals asked for and a point whatever the
+// regional settings: SVG and CSS read only the point.
+std::string Num(long double value, int decimals = 1) {
+  return std::isfinite(value) ? FixedNumber(value, decimals) : "0";
+}
+
+// About five round steps (1, 2 or 5 times a power of ten) from `low` to at least `high`.
+std::vector<long double> NiceTicks(long double low, long double high) {
+  if (!(high > low)) {
+    high = low + 1.0L;
+  }
+  const long double raw = (high - low) / 5.0L;
+  const long double power = std::pow(10.0L, std::floor(std::log10(raw)));
+  long double step = power;
+  for (const long double factor : {1.0L, 2.0L, 5.0L, 10.0L}) {
+    step = factor * power;
+    if (step >= raw) {
+      break;
+    }
+  }
+  std::vector<long double> ticks;
+  for (long double tick = std::floor(low / step) * step; tick <= high + step * 1e-9L;
+       tick += step) {
+    ticks.push_back(tick);
+  }
+  if (ticks.back() < high) {
+    ticks.push_back(ticks.back() + step);
+  }
+  return ticks;
+}
+
+// Decimals that tell the ticks apart: none for steps of 1 or more, one more per decade below.
+int TickDecimals(const std::vector<long double>& ticks) {
+  if (ticks.size() < 2) {
+    return 0;
+  }
+  const long double step = ticks[1] - ticks[0];
+  return step >= 1.0L ? 0 : std::min(9, static_cast<int>(std::ceil(-std::log10(step) - 1e-9L)));
+}
+
+struct TScale {
+  long double low;
+  long double high;
+  long double from;  // pixels
+  long double to;
+  long double operator()(long double value) const {
+    return high > low ? from + (value - low) / (high - low) * (to - from) : from;
+  }
+};
+
+std::string SvgOpen(const std::string& title, int height) {
+  // Inline in HTML, an <svg> needs no namespace attribute: the page names no address at all.
+  return "<svg class=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
+         std::to_string(height) + "\" role=\"img\" aria-label=\"" + HtmlText(title) + "\"><title>" +
+         HtmlText(title) + "</title>";
+}
+
+std::string TextAt(long double x, long double y, const std::string& text,
+                   const char* anchor = "start", const char* cssClass = "label") {
+  return "<text class=\"" + std::string(cssClass) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+         "\" text-anchor=\"" + anchor + "\">" + HtmlText(text) + "</text>";
+}
+
+std::string Line(long double x1, long double y1, long double x2, long double y2,
+                 const char* cssClass) {
+  return "<line class=\"" + std::string(cssClass) + "\" x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) +
+         "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(y2) + "\"/>";
+}
+
+// The value axis on the left with its grid lines, and the axis labels.
+std::string ValueAxis(const std::vector<long double>& ticks, const TScale& y, int plotBottom,
+                      const std::string& yLabel) {
+  const int decimals = TickDecimals(ticks);
+  std::string svg;
+  for (const long double tick : ticks) {
+    svg += Line(kPlotLeft, y(tick), kPlotRight, y(tick), "grid");
+    svg += TextAt(kPlotLeft - 6, y(tick) + 4, Num(tick, decimals), "end", "tick");
+  }
+  svg += Line(kPlotLeft, kPlotTop, kPlotLeft, plotBottom, "axis");
+  svg += Line(kPlotLeft, plotBottom, kPlotRight, plotBottom, "axis");
+  svg += "<text class=\"label\" transform=\"translate(14 " + Num((kPlotTop + plotBottom) / 2.0L) +
+         ") rotate(-90)\" text-anchor=\"middle\">" + HtmlText(yLabel) + "</text>";
+  return svg;
+}
+
+std::vector<long double> Finite(std::vector<long double> values) {
+  values.erase(
+      std::remove_if(values.begin(), values.end(), [](long double v) { return !std::isfinite(v); }),
+      values.end());
+  return values;
+}
+
+}  // namespace
+
+std::string HtmlText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (byte < 0x80) {
+      length = 1;
+      code = byte;
+    } else if (byte >= 0xC2 && byte <= 0xF4) {
+      length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      code = byte & (0x3F >> (length - 1));
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+        if ((next & 0xC0) != 0x80) {
+          length = 0;
+          break;
+        }
+        code = (code << 6) | (next & 0x3F);
+      }
+      const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (length != 0 &&
+          (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
+        length = 0;
+      }
+    }
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no character
+      ++i;
+      continue;
+    }
+    const bool control = (code < 0x20 && code != '\t') || (code >= 0x7F && code < 0xA0);
+    switch (code) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += control ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+long double Quantile(const std::vector<long double>& sorted, long double q) {
+  if (sorted.empty()) {
+    return NAN;
+  }
+  const long double position = q * static_cast<long double>(sorted.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(position));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (position - below) * (sorted[above] - sorted[below]);
+}
+
+std::string SvgLineChart(const TSvgLineChart& chart) {
+  std::vector<long double> xs;
+  std::vector<long double> ys;
+  for (const TSvgSeries& series : chart.series) {
+    xs.insert(xs.end(), series.x.begin(), series.x.end());
+    ys.insert(ys.end(), series.y.begin(), series.y.end());
+  }
+  xs = Finite(xs);
+  ys = Finite(ys);
+  if (chart.marker && std::isfinite(*chart.marker)) {
+    ys.push_back(*chart.marker);
+  }
+  const int plotBottom = kLineChartHeight - kAxisRoom;
+  std::string svg = SvgOpen(chart.title, kLineChartHeight);
+  if (ys.empty() || xs.empty()) {
+    return svg + TextAt(kWidth / 2.0L, kLineChartHeight / 2.0L, "no values", "middle") + "</svg>";
+  }
+  const auto [yMin, yMax] = std::minmax_element(ys.begin(), ys.end());
+  const std::vector<long double> yTicks =
+      NiceTicks(chart.yFromZero ? 0.0L : *yMin, *yMax > *yMin ? *yMax : *yMin + 1.0L);
+  const TScale y{yTicks.front(), yTicks.back(), static_cast<long double>(plotBottom), kPlotTop};
+  const auto [xMin, xMax] = std::minmax_element(xs.begin(), xs.end());
+  const TScale x{*xMin, *xMax, kPlotLeft + 8.0L, kPlotRight - 8.0L};
+  svg += ValueAxis(yTicks, y, plotBottom, chart.yLabel);
+  const std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
+  for (const long double tick : xTicks) {
+    if (tick >= *xMin && tick <= *xMax) {
+      svg += TextAt(x(tick), plotBottom + 16, Num(tick, TickDecimals(xTicks)), "middle", "tick");
+    }
+  }
+  svg += TextAt((kPlotLeft + kPlotRight) / 2.0L, kLineChartHeight - 6, chart.xLabel, "middle");
+  for (std::size_t s = 0; s < chart.series.size(); ++s) {
+    const TSvgSeries& series = chart.series[s];
+    std::string points;
+    std::string dots;
+    for (std::size_t k = 0; k < std::min(series.x.size(), series.y.size()); ++k) {
+      if (!std::isfinite(series.x[k]) || !std::isfinite(series.y[k])) {
+        continue;
+      }
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in a literal
+      // added to a temporary string.
+      if (!points.empty()) {
+        points += ' ';
+      }
+      points += Num(x(series.x[k]));
+      points += ',';
+      points += Num(y(series.y[k]));
+      dots += "<circle cx=\"" + Num(x(series.x[k])) + "\" cy=\"" + Num(y(series.y[k])) +
+              "\" r=\"2.5\"/>";
+    }
+    const std::string cls = "series-" + std::to_string(chart.firstColour + s);
+    svg += "<g class=\"" + cls + "\"><title>" + HtmlText(series.name) +
+           "</title><polyline points=\"" + points + "\"/>" + (series.x.size() <= 400 ? dots : "") +
+           "</g>";
+    svg += TextAt(kPlotRight - 4, kPlotTop - 10 + 14.0L * s, series.name, "end", cls.c_str());
+  }
+  if (chart.marker && std::isfinite(*chart.marker)) {
+    svg += Line(kPlotLeft, y(*chart.marker), kPlotRight, y(*chart.marker), "marker");
+    svg += TextAt(kPlotLeft + 6, y(*chart.marker) - 5, chart.markerLabel, "start", "marker-label");
+  }
+  return svg + "</svg>";
+}
+
+std::string SvgBoxPlot(const std::string& title, const std::string& unit,
+                       const std::vector<TSvgBox>& boxes, std::size_t firstColour) {
+  constexpr int kRow = 44;
+  const int plotBottom = kPlotTop + kRow * static_cast<int>(std::max<std::size_t>(boxes.size(), 1));
+  const int height = plotBottom + kAxisRoom;
+  std::vector<long double> all;
+  for (const TSvgBox& box : boxes) {
+    const std::vector<long double> finite = Finite(box.values);
+    all.insert(all.end(), finite.begin(), finite.end());
+  }
+  std::string svg = SvgOpen(title, height);
+  if (all.empty()) {
+    return svg + TextAt(kWidth / 2.0L, height / 2.0L, "no values", "middle") + "</svg>";
+  }
+  // The axis spans the values, not zero to the largest: the spread is the point of this chart.
+  const auto [low, high] = std::minmax_element(all.begin(), all.end());
+  const long double pad = *high > *low ? (*high - *low) * 0.05L : std::max(*low * 0.05L, 1e-9L);
+  const std::vector<long double> ticks = NiceTicks(*low - pad, *high + pad);
+  const int labelRoom = 120;
+  const TScale x{ticks.front(), ticks.back(), static_cast<long double>(kPlotLeft + labelRoom),
+                 kPlotRight};
+  for (const long double tick : ticks) {
+    svg += Line(x(tick), kPlotTop, x(tick), plotBottom, "grid");
+    svg += TextAt(x(tick), plotBottom + 16, Num(tick, TickDecimals(ticks)), "middle", "tick");
+  }
+  svg += TextAt((x.from + kPlotRight) / 2.0L, height - 6, unit, "middle");
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    std::vector<long double> values = Finite(boxes[b].values);
+    std::sort(values.begin(), values.end());
+    const long double middle = kPlotTop + kRow * (b + 0.5L);
+    const std::string cls = "series-" + std::to_string(firstColour + b);
+    svg += TextAt(x.from - 8, middle + 4, boxes[b].label, "end");
+    if (values.empty()) {
+      continue;
+    }
+    const long double q1 = Quantile(values, 0.25L);
+    const long double q3 = Quantile(values, 0.75L);
+    svg += "<g class=\"" + cls + " box\">";
+    svg += Line(x(values.front()), middle, x(values.back()), middle, "whisker");
+    svg += "<rect x=\"" + Num(x(q1)) + "\" y=\"" + Num(middle - 10) + "\" width=\"" +
+           Num(std::max(x(q3) - x(q1), 1.0L)) + "\" height=\"20\"/>";
+    svg += Line(x(Quantile(values, 0.5L)), middle - 12, x(Quantile(values, 0.5L)), middle + 12,
+                "median");
+    // The values themselves, spread over a few rows so that equal times stay visible; at most
+    // a few hundred, evenly chosen, so that a long run's page stays small.
+    const std::size_t step = std::max<std::size_t>(1, values.size() / 300);
+    for (std::size_t k = 0; k < values.size(); k += step) {
+      svg += "<circle class=\"dot\" cx=\"" + Num(x(values[k])) + "\" cy=\"" +
+             Num(middle + 14 + static_cast<long double>(k / step % 3) * 3) + "\" r=\"1.5\"/>";
+    }
+    svg += "</g>";
+  }
+  return svg + "</svg>";
+}
+
+std::string SvgBarChart(const std::string& title, const std::vector<TSvgBar>& bars) {
+  constexpr int kRow = 26;
+  const int plotBottom = kPlotTop + kRow * static_cast<int>(std::max<std::size_t>(bars.size(), 1));
+  const int height = plotBottom + 12;
+  long double largest = 0.0L;
+  for (const TSvgBar& bar : bars) {
+    if (std::isfinite(bar.value) && bar.value > 0) {
+      largest = std::max(largest, bar.value + (bar.errorHigh ? *bar.errorHigh : 0.0L));
+    }
+  }
+  std::string svg = SvgOpen(title, height);
+  const int labelRoom = 200;
+  const int noteRoom = 150;
+  const TScale x{0.0L, largest > 0 ? largest : 1.0L, kPlotLeft - 48.0L + labelRoom,
+                 static_cast<long double>(kPlotRight - noteRoom)};
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const TSvgBar& bar = bars[b];
+    const long double top = kPlotTop + kRow * static_cast<long double>(b);
+    svg += TextAt(x.from - 8, top + 15, bar.label, "end");
+    const bool drawn = std::isfinite(bar.value) && bar.value >= 0;
+    const long double end = drawn ? x(bar.value) : x.from;
+    svg += "<g class=\"series-" + std::to_string(bar.group) + " bar\">";
+    if (drawn) {
+      svg += "<rect x=\"" + Num(x.from) + "\" y=\"" + Num(top + 4) + "\" width=\"" +
+             Num(std::max(end - x.from, 1.0L)) + "\" height=\"16\"/>";
+    }
+    if (drawn && (bar.errorLow || bar.errorHigh)) {
+      const long double from = x(std::max(0.0L, bar.value - bar.errorLow.value_or(0.0L)));
+      const long double to = x(bar.value + bar.errorHigh.value_or(0.0L));
+      svg += Line(from, top + 12, to, top + 12, "whisker");
+      svg += Line(from, top + 7, from, top + 17, "whisker");
+      svg += Line(to, top + 7, to, top + 17, "whisker");
+    }
+    svg += "</g>";
+    const long double whiskerEnd = drawn && bar.errorHigh ? x(bar.value + *bar.errorHigh) : end;
+    svg += TextAt(std::max(end, whiskerEnd) + 6, top + 15, bar.note, "start", "note");
+  }
+  return svg + "</svg>";
+}
