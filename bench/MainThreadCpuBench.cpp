@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "bench/WorkerRun.h"
-#include "reports/ClockSampler.h"
 #include "platform/system/ProcessorClock.h"
+#include "reports/ClockSampler.h"
 #include "workloads/SortThds.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "reports/HtmlReport.h"
 #include "cli/OutputFiles.h"
-#include "reports/ReportComparison.h"
-#include "reports/ReportReader.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
+#include "reports/HtmlReport.h"
+#include "reports/ReportComparison.h"
+#include "reports/ReportReader.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
   plat::TSafeFile file(path);

@@ -7,11 +7,8 @@
 
 #include "app/Scoring.h"
 #include "app/ThSort.h"
-#include "reports/JsonReport.h"
 #include "cli/OutputFiles.h"
-#include "reports/ResultExport.h"
 #include "cli/RunReports.h"
-#include "reports/TerminalText.h"
 #include "platform/system/HostFacts.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProcessorClock.h"
@@ -24,6 +21,9 @@
 #include "platform/system/ThreadCpuClock.h"
 #include "platform/window/Console.h"
 #include "platform/window/Forms.h"
+#include "reports/JsonReport.h"
+#include "reports/ResultExport.h"
+#include "reports/TerminalText.h"
 #include "stats/Summary.h"
 
 using namespace plat;

@@ -11,14 +11,14 @@
 
 #include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
+#include "cli/CliOptions.h"
+#include "cli/LiveDisplay.h"
+#include "reports/ClockSampler.h"
 #include "reports/FleetFacts.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
 #include "reports/ReportReader.h"
 #include "reports/RunWarnings.h"
-#include "cli/CliOptions.h"
-#include "reports/ClockSampler.h"
-#include "cli/LiveDisplay.h"
 #include "stats/Summary.h"
 
 class TIterationLog;

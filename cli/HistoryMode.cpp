@@ -1,10 +1,10 @@
 #include "cli/HistoryMode.h"
 
-#include "reports/HtmlReport.h"
-#include "reports/ReportComparison.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
+#include "reports/HtmlReport.h"
+#include "reports/ReportComparison.h"
 
 bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std::string& error) {
   try {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "reports/History.h"
 #include "cli/CliOptions.h"
+#include "reports/History.h"
 
 // Replaces each @reference in --baseline and --compare with the saved run's file. False, with
 // the reason in `error` (naming the option and the reference), when one names no saved run.

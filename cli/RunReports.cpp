@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string_view>
 
-#include "reports/HistorySaving.h"
-#include "reports/JsonReport.h"
-#include "reports/ReportComparison.h"
-#include "reports/RunHtml.h"
-#include "reports/TerminalText.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/TerminalGlyphs.h"
+#include "reports/HistorySaving.h"
+#include "reports/JsonReport.h"
+#include "reports/ReportComparison.h"
+#include "reports/RunHtml.h"
+#include "reports/TerminalText.h"
 
 using namespace plat;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliOptions.h"
+#include "cli/ConsoleRun.h"
 #include "reports/MachineFacts.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 #include "reports/ResultExport.h"
-#include "cli/CliOptions.h"
-#include "cli/ConsoleRun.h"
 
 class TIterationLog;
 namespace plat {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CompareMode.h"
-#include "cli/HistoryMode.h"
 #include "cli/CliOptions.h"
+#include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"
+#include "cli/HistoryMode.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramEntry.h"
 #include "platform/system/StandardOutput.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
-#include "fuzz/FuzzInput.h"
 
 namespace {
 

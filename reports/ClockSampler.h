@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "reports/RunWarnings.h"
 #include "platform/system/ProcessorClock.h"
+#include "reports/RunWarnings.h"
 
 struct TClockSample {
   double seconds = 0.0;  // since the test started

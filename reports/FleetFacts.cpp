@@ -1,7 +1,7 @@
 #include "reports/FleetFacts.h"
 
-#include "reports/BuildInfo.h"
 #include "platform/system/HostFacts.h"
+#include "reports/BuildInfo.h"
 
 TFleetFacts ReadFleetFacts(std::chrono::system_clock::time_point now) {
   const TBuildInfo& build = ThisBuild();

@@ -6,11 +6,11 @@
 #include <map>
 #include <system_error>
 
+#include "platform/system/UserDataFolder.h"
 #include "reports/BarChart.h"
 #include "reports/ResultExport.h"
 #include "reports/Sparkline.h"
 #include "reports/TerminalText.h"
-#include "platform/system/UserDataFolder.h"
 
 namespace fs = std::filesystem;
 

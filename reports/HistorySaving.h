@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/ThSort.h"
-#include "reports/History.h"
-#include "reports/JsonReport.h"
-#include "reports/ClockSampler.h"
 #include "cli/ConsoleRun.h"
 #include "platform/window/Forms.h"
+#include "reports/ClockSampler.h"
+#include "reports/History.h"
+#include "reports/JsonReport.h"
 
 // Writes the report as the history's next run. False, with the reason in `error`, when it
 // cannot; the caller's test is not affected either way. `savedPath`: where it went.

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scoring.h"
-#include "reports/ReportReader.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/SysUtils.h"
+#include "reports/ReportReader.h"
 #include "stats/Summary.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "reports/MachineFacts.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRun.h"
+#include "reports/MachineFacts.h"
 
 // The per-iteration records, spooled to an unnamed temporary file as the workers complete, so
 // that a run of a million iterations holds no more in memory than a run of one.

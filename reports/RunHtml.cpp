@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system/ProgramFacts.h"
 #include "reports/ReportReader.h"
 #include "reports/ResultExport.h"
-#include "platform/system/ProgramFacts.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleRun.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
-#include "cli/ConsoleRun.h"
 
 struct TRunHtmlInput {
   const TCliOptions& options;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/BarChart.h"
 #include "cli/CompareMode.h"
+#include "reports/BarChart.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 

@@ -10,15 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "reports/History.h"
-#include "reports/JsonReport.h"
-#include "reports/SvgChart.h"
 #include "cli/ConsoleRun.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Terminal.h"
 #include "platform/window/Console.h"
+#include "reports/History.h"
+#include "reports/JsonReport.h"
+#include "reports/SvgChart.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/HostFacts.h"
+#include "platform/system/TerminalGlyphs.h"
 #include "reports/BarChart.h"
 #include "reports/BuildInfo.h"
 #include "reports/RunWarnings.h"
-#include "platform/system/HostFacts.h"
-#include "platform/system/TerminalGlyphs.h"
 
 namespace {
 

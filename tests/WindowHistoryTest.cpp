@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ThSort.h"
-#include "reports/HistorySaving.h"
 #include "platform/system/MainThread.h"
+#include "reports/HistorySaving.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
