@@ -12,21 +12,11 @@ dist_dir=${1:-build/windows-dist}
 build_dir=build/windows-release
 jobs=${JOBS:-$(nproc)}
 
-# The -posix compiler by name: the g++-mingw-w64-x86-64 metapackage would add the win32-threads
-# variant. nlohmann-json3-dev: its headers serve the cross build too. librsvg2-bin and g++:
-# render the icon and pack it.
-bash scripts/install-deps.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix nlohmann-json3-dev \
-  librsvg2-bin
+bash scripts/install-deps.sh windows
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_TESTS=OFF >/dev/null
-targets=(tandrel-bench-cli)
-# The window's program exists once the native window backend is in the tree.
-if [ -f platform/window/Forms_win32.cpp ]; then
-  targets+=(tandrel-threads)
-else
-  echo "build-windows: no Win32 window backend in this tree: building the console runner only" >&2
-fi
+targets=(tandrel-bench-cli tandrel-threads)
 nice -n 5 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 
 mkdir -p "$dist_dir"

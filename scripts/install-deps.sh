@@ -21,8 +21,28 @@ packages=(
   dpkg-dev                            # the Debian package's dependencies (dpkg-shlibdeps)
 )
 
+# Named groups, each written once here, for the scripts that need more than the above; any
+# other argument is a package's name.
+group_windows=(
+  cmake ninja-build g++ nlohmann-json3-dev  # the cross build, nlohmann's headers serving it too
+  g++-mingw-w64-x86-64-posix                # by name: the metapackage would add win32 threads
+  librsvg2-bin                              # draws the program's icon for its resources
+)
+group_wine=(wine64 fonts-wine xvfb x11-utils xdotool)  # the Windows programs run and shown
+group_windows_tests=(googletest python3-jsonschema)    # GoogleTest's sources, the report's check
+group_windows_packages=(nsis zip unzip python3)        # the installer and the zip, and their check
+
 if [ "$#" -gt 0 ]; then
-  packages=("$@")
+  packages=()
+  for name in "$@"; do
+    case $name in
+      windows) packages+=("${group_windows[@]}") ;;
+      wine) packages+=("${group_wine[@]}") ;;
+      windows-tests) packages+=("${group_windows_tests[@]}") ;;
+      windows-packages) packages+=("${group_windows_packages[@]}") ;;
+      *) packages+=("$name") ;;
+    esac
+  done
 fi
 
 missing=()

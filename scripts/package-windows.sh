@@ -11,10 +11,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build/windows-release}
 jobs=${JOBS:-$(nproc)}
 
-# The -posix compiler by name (the metapackage would add the win32-threads variant); librsvg2-bin
-# and g++ draw the icon; nsis makes the installer and zip the portable package.
-bash scripts/install-deps.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix nlohmann-json3-dev \
-  librsvg2-bin nsis zip
+bash scripts/install-deps.sh windows windows-packages
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \

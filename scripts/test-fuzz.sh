@@ -23,7 +23,7 @@ targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts fuzz_repo
 echo "==== $dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTANDREL_BUILD_FUZZERS=ON -DTANDREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 failed=0
 for target in "${targets[@]}"; do

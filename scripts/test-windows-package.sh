@@ -12,10 +12,8 @@ cd "$(dirname "$0")/.."
 
 started=$(date +%s)
 build_dir=${1:-build/windows-release}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
 
-bash scripts/install-deps.sh wine64 xvfb x11-utils xdotool unzip python3
+bash scripts/install-deps.sh wine windows-packages
 bash scripts/package-windows.sh "$build_dir" >/dev/null
 packages=$(realpath "$build_dir/packages")
 icon=$(realpath "$build_dir/resources/tandrel-threads.ico")
@@ -26,25 +24,21 @@ version=${setup##*/tandrel-threads-}
 version=${version%-setup.exe}
 packed=$(date +%s)
 
-# A fresh prefix, as scripts/test-windows.sh makes it. winemenubuilder off: it would copy the
-# Start menu link into this Linux user's own application menu.
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tandrel-wine-package.XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-unset WAYLAND_DISPLAY
 work=$(mktemp -d "${TMPDIR:-/tmp}/tandrel-package-test.XXXXXX")
+source scripts/virtual-display.sh
+source scripts/wine-prefix.sh
 xvfb_pid=
 cleanup() {
-  "$wineserver" -k 2>/dev/null || true
+  stop_wine_prefix
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$WINEPREFIX" "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-source scripts/virtual-display.sh
 start_virtual_display
-"$wineserver" -p
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# winemenubuilder off: it would copy the Start menu link into this Linux user's own
+# application menu.
+start_wine_prefix tandrel-wine-package winemenubuilder.exe=d
 prefixed=$(date +%s)
 
 # From here on a failed check is counted and the checks go on.

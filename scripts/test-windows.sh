@@ -10,41 +10,24 @@ cd "$(dirname "$0")/.."
 started=$(date +%s)
 build_dir=${1:-build/windows}
 jobs=${JOBS:-$(nproc)}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
 
-# googletest: its sources, built for Windows with the tests. The -posix compiler rather than
-# the g++-mingw-w64-x86-64 metapackage, which adds the win32-threads variant. fonts-wine: the
-# window's 8-point face and the title bar's glyphs. xvfb, x11-utils: the display. python3-jsonschema
-# and nlohmann-json3-dev: the console runner's JSON report and its check.
-bash scripts/install-deps.sh cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine64 \
-  fonts-wine xvfb x11-utils nlohmann-json3-dev python3-jsonschema librsvg2-bin
+bash scripts/install-deps.sh windows wine windows-tests
 installed=$(date +%s)
 
-# A fresh prefix per run, so that nothing from an earlier run or from the user's own Wine
-# (registry values, settings) reaches the tests.
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tandrel-wine.XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
+source scripts/virtual-display.sh
+source scripts/wine-prefix.sh
 xvfb_pid=
 cleanup() {
-  "$wineserver" -k 2>/dev/null || true
+  stop_wine_prefix
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 
-source scripts/virtual-display.sh
 start_virtual_display
-
-# The server and the prefix first: Wine's background services would otherwise start with the
-# first test and keep ctest's output pipe open.
-"$wineserver" -p
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
-# Wine's own fonts: a fresh prefix does not load them, and "MS Sans Serif" would fall back to
-# a TrueType face. With no window manager on the display, Wine draws the frames itself.
+start_wine_prefix tandrel-wine
+# Wine's own fonts, for the window's 8-point face and the title bar's glyphs: a fresh prefix
+# does not load them, and "MS Sans Serif" would fall back to a TrueType face.
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 prefixed=$(date +%s)
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \

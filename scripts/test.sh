@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != --suite ]; then
   bash scripts/install-deps.sh
 fi
-jobs=$(nproc)
+# JOBS sets the parallelism of every build and ctest here and in the scripts it calls (default:
+# the number of cores).
+export JOBS=${JOBS:-$(nproc)}
+jobs=$JOBS
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
@@ -35,11 +38,14 @@ if [ "${1:-}" = --suite ]; then
   exit
 fi
 
+# Each stage's seconds, printed as it ends and again, all together, when the run ends.
+stage_times=()
 stage() {
   local name=$1
   shift
   local start=$SECONDS
   "$@"
+  stage_times+=("$name $((SECONDS - start)) s")
   echo "==== $name: $((SECONDS - start)) s"
 }
 
@@ -65,3 +71,4 @@ stage fuzz bash scripts/test-fuzz.sh
 # from the same build and used under Wine.
 stage windows bash scripts/test-windows.sh build/windows
 stage windows-package bash scripts/test-windows-package.sh build/windows
+echo "==== stages: $(IFS=,; echo "${stage_times[*]}" | sed 's/,/, /g'), in all $SECONDS s"
