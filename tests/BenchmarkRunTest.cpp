@@ -273,41 +273,61 @@ TEST_F(BenchmarkRunTest, RunThreadsCannotStartASecondTestWhileOneRuns) {
   EXPECT_EQ(TestLines(), kStartLines);
 }
 
-TEST_F(BenchmarkRunTest, InvalidSettingsStartNoTest) {
-  struct Case {
-    const char* count;
-    bool pi;
-    bool fib;
-    const char* message;
-    TBoxIcon icon;
-  };
-  const Case cases[] = {
-      {"abc", true, true, "'abc' is not a valid integer value.", TBoxIcon::Error},
-      {"1 ", true, true, "'1 ' is not a valid integer value.", TBoxIcon::Error},
-      {"0", true, true, "The number of iterations must be at least 1.", TBoxIcon::None},
-      {"-3", true, false, "The number of iterations must be at least 1.", TBoxIcon::None},
-      {"2", false, false, "You need to select at least one thread.", TBoxIcon::None},
-      {"0", false, false, "You need to select at least one thread.", TBoxIcon::None},
-      {"-1", false, false, "You need to select at least one thread.", TBoxIcon::None},
-      {"1073741824", true, true, "The number of iterations must be at most 1073741823.",
-       TBoxIcon::None},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    SetText("edCount", c.count);
-    Tick("chkboxSort", c.pi);
-    Tick("chkboxFib", c.fib);
-    const std::size_t before = window->Boxes().size();
-    Press();
-    ASSERT_EQ(window->Boxes().size(), before + 1);
-    EXPECT_EQ(window->Boxes().back().text, c.message);
-    EXPECT_EQ(window->Boxes().back().icon, c.icon);
-    EXPECT_EQ(window->Boxes().back().title, "MIRELT Tandrel Threads Benchmark");
-    EXPECT_TRUE(TestLines().empty());
-    EXPECT_TRUE(launcher.launched.empty());
-    EXPECT_TRUE(RunEnabled());
-  }
-  // 1073741823 iterations of one workload still fit the completion count.
+// Settings the window refuses: a box says why, and nothing starts. Each case in a fresh window,
+// so that no case leans on what an earlier one left in the controls.
+struct RefusedSettings {
+  const char* count;
+  bool pi;
+  bool fib;
+  const char* message;
+  TBoxIcon icon;
+  const char* name;
+
+  friend void PrintTo(const RefusedSettings& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedSettingsTest : public BenchmarkRunTest,
+                            public ::testing::WithParamInterface<RefusedSettings> {};
+
+TEST_P(RefusedSettingsTest, StartNoTest) {
+  const RefusedSettings& c = GetParam();
+  SetText("edCount", c.count);
+  Tick("chkboxSort", c.pi);
+  Tick("chkboxFib", c.fib);
+  Press();
+  ASSERT_EQ(window->Boxes().size(), 1u);
+  EXPECT_EQ(window->Boxes().back().text, c.message);
+  EXPECT_EQ(window->Boxes().back().icon, c.icon);
+  EXPECT_EQ(window->Boxes().back().title, "MIRELT Tandrel Threads Benchmark");
+  EXPECT_TRUE(TestLines().empty());
+  EXPECT_TRUE(launcher.launched.empty());
+  EXPECT_TRUE(RunEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RefusedSettingsTest,
+    ::testing::Values(RefusedSettings{"abc", true, true, "'abc' is not a valid integer value.",
+                                      TBoxIcon::Error, "CountNotANumber"},
+                      RefusedSettings{"1 ", true, true, "'1 ' is not a valid integer value.",
+                                      TBoxIcon::Error, "CountWithASpace"},
+                      RefusedSettings{"0", true, true,
+                                      "The number of iterations must be at least 1.",
+                                      TBoxIcon::None, "NoIterations"},
+                      RefusedSettings{"-3", true, false,
+                                      "The number of iterations must be at least 1.",
+                                      TBoxIcon::None, "NegativeIterations"},
+                      RefusedSettings{"2", false, false, "You need to select at least one thread.",
+                                      TBoxIcon::None, "NoWorkload"},
+                      RefusedSettings{"0", false, false, "You need to select at least one thread.",
+                                      TBoxIcon::None, "NoWorkloadBeforeNoIterations"},
+                      RefusedSettings{"-1", false, false, "You need to select at least one thread.",
+                                      TBoxIcon::None, "NoWorkloadBeforeNegativeIterations"},
+                      RefusedSettings{"1073741824", true, true,
+                                      "The number of iterations must be at most 1073741823.",
+                                      TBoxIcon::None, "MoreCompletionsThanTheCountHolds"}),
+    [](const ::testing::TestParamInfo<RefusedSettings>& info) { return info.param.name; });
+
+TEST_F(BenchmarkRunTest, OneWorkloadFitsTheMostIterationsBothWouldOverflow) {
   SetText("edCount", "1073741824");
   Tick("chkboxSort", true);
   Tick("chkboxFib", false);
@@ -315,27 +335,41 @@ TEST_F(BenchmarkRunTest, InvalidSettingsStartNoTest) {
   EXPECT_EQ(launcher.launched.size(), 1u);
 }
 
-TEST_F(BenchmarkRunTest, AnUnusableFirstNStopsBeforeAnyLaunchAndLeavesRunEnabled) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", "'' is not a valid integer value."},
-      {"4x", "'4x' is not a valid integer value."},
-      {"100001", "The Fibonacci argument n must be at most 100000."},
-  };
-  for (const auto& [typed, message] : cases) {
-    SCOPED_TRACE(typed);
-    SetText("edN", typed);
-    const std::size_t before = window->Boxes().size();
-    Press();
-    ASSERT_EQ(window->Boxes().size(), before + 1);
-    EXPECT_EQ(window->Boxes().back().text, message);
-    EXPECT_EQ(window->Boxes().back().icon, TBoxIcon::Error);
-    EXPECT_TRUE(launcher.launched.empty());  // not even the Pi worker
-    EXPECT_TRUE(RunEnabled());
-  }
-  // Each press wrote the start lines and nothing more.
-  EXPECT_EQ(TestLines(), Concat(Concat(kStartLines, kStartLines), kStartLines));
+// An n the window cannot use stops the test before any worker starts, the Pi worker included,
+// after the start lines.
+struct UnusableFirstN {
+  const char* typed;
+  const char* message;
+  const char* name;
 
-  // The Fibonacci bound does not apply when that worker is not ticked.
+  friend void PrintTo(const UnusableFirstN& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnusableFirstNTest : public BenchmarkRunTest,
+                           public ::testing::WithParamInterface<UnusableFirstN> {};
+
+TEST_P(UnusableFirstNTest, StopsBeforeAnyLaunchAndLeavesRunEnabled) {
+  const UnusableFirstN& c = GetParam();
+  SetText("edN", c.typed);
+  Press();
+  ASSERT_EQ(window->Boxes().size(), 1u);
+  EXPECT_EQ(window->Boxes().back().text, c.message);
+  EXPECT_EQ(window->Boxes().back().icon, TBoxIcon::Error);
+  EXPECT_TRUE(launcher.launched.empty());  // not even the Pi worker
+  EXPECT_TRUE(RunEnabled());
+  EXPECT_EQ(TestLines(), kStartLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedN, UnusableFirstNTest,
+    ::testing::Values(UnusableFirstN{"", "'' is not a valid integer value.", "Empty"},
+                      UnusableFirstN{"4x", "'4x' is not a valid integer value.", "NotANumber"},
+                      UnusableFirstN{"100001", "The Fibonacci argument n must be at most 100000.",
+                                     "AboveTheBound"}),
+    [](const ::testing::TestParamInfo<UnusableFirstN>& info) { return info.param.name; });
+
+TEST_F(BenchmarkRunTest, TheFibonacciBoundDoesNotApplyWhenThatWorkerIsNotTicked) {
+  SetText("edN", "100001");
   Tick("chkboxFib", false);
   Press();
   EXPECT_EQ(launcher.launched.size(), 1u);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,47 +151,46 @@ TEST_F(CalcPiTest, StopBetweenPassesKeepsFinishedCharacters) {
   }
 }
 
-TEST(PiDigitWriterTest, NinesAreHeldUntilTheNextDigit) {
-  std::string text = Unwritten(6);
-  PiDigitWriter writer(text);
-  writer.Put(3);
-  EXPECT_EQ(text, "0" + Unwritten(5));
-  writer.Put(9);
-  writer.Put(9);
-  EXPECT_EQ(text, "0" + Unwritten(5));
-  EXPECT_EQ(writer.position(), 2);
-  EXPECT_EQ(writer.held(), 2);
-  writer.Put(5);
-  EXPECT_EQ(text, "0399" + Unwritten(2));
-  EXPECT_EQ(writer.position(), 5);
-  EXPECT_EQ(writer.predigit(), 5);
-  writer.Finish();
-  EXPECT_EQ(text, "03995" + Unwritten(1));
-}
-
-TEST(PiDigitWriterTest, CarryRaisesThePredigitAndZeroesHeldNines) {
-  std::string text = Unwritten(6);
-  PiDigitWriter writer(text);
-  writer.Put(3);
-  writer.Put(9);
-  writer.Put(9);
-  writer.Put(10);
-  EXPECT_EQ(text, "0400" + Unwritten(2));
-  EXPECT_EQ(writer.position(), 5);
-  EXPECT_EQ(writer.held(), 0);
-  EXPECT_EQ(writer.predigit(), 0);
-  writer.Finish();
-  EXPECT_EQ(text, "04000" + Unwritten(1));
-}
-
-TEST(PiDigitWriterTest, NinesHeldAtTheEndStayUnwritten) {
-  std::string text = Unwritten(4);
-  PiDigitWriter writer(text);
-  writer.Put(3);
-  writer.Put(9);
-  writer.Put(9);
-  writer.Finish();
-  EXPECT_EQ(text, "03" + Unwritten(2));
+// The writer holds a run of nines until the digit after it says whether a carry turns them to
+// zeros; each case puts its digits into a text of `size` places, "0" standing for the place
+// before the first digit.
+TEST(PiDigitWriterTest, NinesAreHeldUntilTheNextDigitDecidesThem) {
+  struct Case {
+    const char* what;
+    int size;
+    std::vector<int> digits;
+    std::string written;  // after the digits, before Finish, without the unwritten places
+    int position;
+    int held;
+    int predigit;
+    std::string finished;  // after Finish
+  };
+  const Case cases[] = {
+      {"nines held until the next digit", 6, {3, 9, 9, 5}, "0399", 5, 0, 5, "03995"},
+      {"a carry raises the predigit and zeroes the held nines",
+       6,
+       {3, 9, 9, 10},
+       "0400",
+       5,
+       0,
+       0,
+       "04000"},
+      {"nines held at the end stay unwritten", 4, {3, 9, 9}, "0", 2, 2, 3, "03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = Unwritten(c.size);
+    PiDigitWriter writer(text);
+    for (int digit : c.digits) {
+      writer.Put(digit);
+    }
+    EXPECT_EQ(text, c.written + Unwritten(c.size - static_cast<int>(c.written.size())));
+    EXPECT_EQ(writer.position(), c.position);
+    EXPECT_EQ(writer.held(), c.held);
+    EXPECT_EQ(writer.predigit(), c.predigit);
+    writer.Finish();
+    EXPECT_EQ(text, c.finished + Unwritten(c.size - static_cast<int>(c.finished.size())));
+  }
 }
 
 TEST_F(CalcPiTest, DigitCountBeyond32BitArithmeticIsRefused) {

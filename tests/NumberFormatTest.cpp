@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "app/Scoring.h"
 #include "platform/system/SysUtils.h"
 
 namespace {
@@ -29,11 +30,6 @@ std::string N(long double value, const TFormatSettings& settings = kEnglish) {
 // The clock-rate line: whole hertz, scientific from 10^11 on.
 std::string Rate(long double value, const TFormatSettings& settings = kEnglish) {
   return FloatToStrF(value, TFloatFormat::ffNumber, 11, 0, settings);
-}
-
-// A score as the benchmark computes it: extended division and product, then a double.
-long double Score(long double reference, long double seconds) {
-  return static_cast<double>(reference / seconds * 1000);
 }
 
 TEST(FormatTest, ResultLinesOfABenchmarkRun) {
