@@ -30,11 +30,26 @@ WNDPROC editProc = nullptr;
 // Drawing the results after every new line would put a redrawing of the scroll bar into each
 // completion handler, between one worker's end and the next one's start: 7-10 ms with Wine's
 // themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn at
-// once only when it was last drawn this long ago; otherwise a timer draws it, with whatever
-// lines come meanwhile, when the interval is over. A test of short workers then draws a few
-// times a second, and lines never wait longer than this to show.
-constexpr ULONGLONG kLinesDrawInterval = 100;  // ms
+// most this often; lines never wait longer than this to show.
+//
+// Where the drawing happens matters as much. A timer that draws when the interval is over
+// fires while the next worker runs, and its 10 ms or more (longer still while the new thread
+// starts beside it) fall into that worker's timed interval, as the completion waits behind the
+// drawing. So the line being added draws the memo itself, in its completion's handler, outside
+// any interval, whenever the next line is not expected before the interval is over: at the
+// pace lines came so far, twice the gap since the previous line. The timer remains for the
+// last lines of a burst, when no line follows to draw them.
+constexpr ULONGLONG kLinesDrawIntervalMs = 100;
+constexpr ULONGLONG kLinesDrawIntervalUs = kLinesDrawIntervalMs * 1000;
 constexpr UINT_PTR kDrawLinesTimer = 1;
+
+// Whether a line added `now` draws the memo at once rather than leave it to the timer.
+// In microseconds: on Windows a short worker's iteration takes well under a millisecond.
+bool DrawsAtOnce(const TControl::Peer& peer, ULONGLONG now) {
+  const ULONGLONG sinceDrawn = now - peer.linesDrawnAt;
+  const ULONGLONG expectedGap = 2 * (now - peer.lineAddedAt);
+  return sinceDrawn >= kLinesDrawIntervalUs || sinceDrawn + expectedGap >= kLinesDrawIntervalUs;
+}
 
 TControl::Peer* ControlPeerOf(HWND hwnd) {
   return reinterpret_cast<TControl::Peer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -44,7 +59,7 @@ TControl::Peer* ControlPeerOf(HWND hwnd) {
 void DrawLines(TControl::Peer& peer) {
   KillTimer(peer.hwnd, kDrawLinesTimer);
   peer.linesWaiting = false;
-  peer.linesDrawnAt = GetTickCount64();
+  peer.linesDrawnAt = peer.clockUs();
   RedrawWindow(peer.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
 
@@ -366,7 +381,14 @@ void TButton::SetEnabled(bool enabled) {
   if (!enabled && GetFocus() == hwnd) {
     SendMessageW(GetParent(hwnd), WM_NEXTDLGCTL, 0, FALSE);
   }
+  if ((IsWindowEnabled(hwnd) != FALSE) == enabled) {
+    return;
+  }
   EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  // Drawn now, the button and the control the focus moved to, rather than by the message loop
+  // later: the program disables Run as it launches a test's first workers, and a paint left in
+  // the queue would be drawn while the first worker's interval is timed.
+  RedrawWindow(GetParent(hwnd), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void TButton::SetDefault(bool isDefault) {
@@ -468,13 +490,17 @@ void TMemoLines::Add(const std::string& line) {
     return;
   }
   DefWindowProcW(hwnd, WM_SETREDRAW, TRUE, 0);
-  const ULONGLONG now = GetTickCount64();
-  if (now - peer.linesDrawnAt >= kLinesDrawInterval) {
+  const ULONGLONG now = peer.clockUs();
+  const bool drawNow = DrawsAtOnce(peer, now);
+  peer.lineAddedAt = now;
+  if (drawNow) {
     DrawLines(peer);
   } else if (!peer.linesWaiting) {
     peer.linesWaiting = true;
+    // Rounded up: the timer must not come before the interval is over.
     SetTimer(hwnd, kDrawLinesTimer,
-             static_cast<UINT>(kLinesDrawInterval - (now - peer.linesDrawnAt)), nullptr);
+             static_cast<UINT>((kLinesDrawIntervalUs - (now - peer.linesDrawnAt) + 999) / 1000),
+             nullptr);
   }
 }
 
