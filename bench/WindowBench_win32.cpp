@@ -1,6 +1,7 @@
 // Where the native window's time goes between starting a worker and its completion handler
 // reading the stopwatch. Run it by hand, under Windows or Wine, with a display:
-//   tandrel_window_bench [iterations]
+//   tandrel_window_bench [iterations [tests|once]]   ("tests": only the tests below, three
+//   rounds; "once": one round; bench/window-vs-console.sh sets them beside the console runner)
 //
 // window_test     the window's own test, Fib(5) for the given iterations, as a user runs it:
 //                 the times it reports (median, and how many read 0.00 s), the total test
@@ -205,14 +206,18 @@ void WindowTest(const char* name, int iterations, Serve serve) {
   const double wall = Ms(Clock::now() - began);
   frmThreads->OnWorkerResult = onResult;
   frmThreads->OnTestEnd = onEnd;
+  double inside = 0.0;
+  for (const auto& entry : messageCosts) {
+    inside += entry.second.ms;
+  }
   // A line reads 0.00 s below 5 ms.
   const auto zero =
       std::count_if(reported.begin(), reported.end(), [](double ms) { return ms < 5.0; });
   std::printf(
       "%-16s reported median %6.2f ms, %3d of %zu read 0.00 s; total test time %.3f s;"
-      " wall %6.2f ms per iteration\n",
+      " wall %6.2f ms per iteration; own work inside the intervals %6.3f ms per iteration\n",
       name, Median(reported), static_cast<int>(zero), reported.size(), static_cast<double>(total),
-      wall / static_cast<double>(reported.size()));
+      wall / static_cast<double>(reported.size()), inside / static_cast<double>(reported.size()));
   for (const auto& [kind, cost] : messageCosts) {
     std::printf("%-16s   inside the intervals: %-14s %4d, %8.3f ms in all, %6.3f ms each\n", "",
                 kind.c_str(), cost.count, cost.ms, cost.ms / std::max(cost.count, 1));
@@ -324,8 +329,11 @@ void Handoff(const char* name, int iterations, bool addLine, Serve serve = Serve
 
 int main(int argc, char** argv) {
   const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-  // "tests" as second argument: only the tests, the window's and the console's alternately.
-  const bool testsOnly = argc > 2 && std::string(argv[2]) == "tests";
+  // "tests" as second argument: only the tests, the window's and the console's alternately,
+  // three rounds; "once": one round of them.
+  const std::string mode = argc > 2 ? argv[2] : "";
+  const bool testsOnly = mode == "tests" || mode == "once";
+  const int rounds = mode == "tests" ? 3 : 1;
   plat::Application->Initialize();
   plat::Application->Title = "MIRELT Tandrel Threads Benchmark";
   plat::Application->CreateForm(frmThreads);
@@ -351,7 +359,7 @@ int main(int argc, char** argv) {
     Handoff("hidden", iterations, true);
     ShowWindow(plat::MainWindowHandle(), SW_SHOW);
   }
-  for (int round = 0; round < (testsOnly ? 3 : 1); ++round) {
+  for (int round = 0; round < rounds; ++round) {
     WindowTest("window_test", iterations, Serve::Window);
     WindowTestWithHistory("window_test/hist", iterations, Serve::Window);
     WindowTest("console_test", iterations, Serve::Console);

@@ -453,9 +453,10 @@ TEST_F(NativeWindowTest, LinesAddedInQuickSuccessionAreDrawnTogether) {
 // Where the lines are drawn matters as much as how often: a draw left to the timer came while
 // the next short worker ran, and the completion waited behind it, inside the worker's timed
 // interval. A line arriving as fast as the workers end draws the memo itself, in its handler,
-// once the next line is not expected before the drawing interval is over (twice the last gap);
-// a burst of lines, and lines that keep coming, leave it to the timer or to a later line. The
-// memo's clock is the test's, so every case is decided by the times given here.
+// once the next line is not expected before the 100 ms are over (twice the last gap), but not
+// within 50 ms of the last drawing; a burst of lines, and lines that keep coming, leave it to
+// the timer or to a later line. The memo's clock is the test's, so every case is decided by
+// the times given here.
 TEST_F(NativeWindowTest, ALineDrawsTheWaitingLinesItselfWhenTheNextIsNotExpectedInTime) {
   HWND memo = ControlHandle("memoResults");
   window->Show();
@@ -484,7 +485,9 @@ TEST_F(NativeWindowTest, ALineDrawsTheWaitingLinesItselfWhenTheNextIsNotExpected
       {100, false},  // 20 + 2 x 20 < 100
       {140, true},   // 60 + 2 x 40 = 140: drawn now rather than by the timer at 180
       {300, true},   // long after: drawn at once, as every line of a slow test is
-      {301, false},  // left to the timer, which draws it by 400 at the latest
+      {340, false},  // 40 + 2 x 40 >= 100, but never drawn twice within 50 ms
+      {380, true},   // 80 + 2 x 40 >= 100
+      {381, false},  // left to the timer, which draws it by 480 at the latest
   };
   for (const auto& [atMs, drawnAtOnce] : table) {
     nowMs = kStartMs + atMs;

@@ -29,26 +29,27 @@ WNDPROC editProc = nullptr;
 
 // Drawing the results after every new line would put a redrawing of the scroll bar into each
 // completion handler, between one worker's end and the next one's start: 7-10 ms with Wine's
-// themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn at
-// most this often; lines never wait longer than this to show.
+// themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn
+// about this often; lines never wait longer than this to show.
 //
-// Where the drawing happens matters as much. A timer that draws when the interval is over
-// fires while the next worker runs, and its 10 ms or more (longer still while the new thread
-// starts beside it) fall into that worker's timed interval, as the completion waits behind the
-// drawing. So the line being added draws the memo itself, in its completion's handler, outside
-// any interval, whenever the next line is not expected before the interval is over: at the
-// pace lines came so far, twice the gap since the previous line. The timer remains for the
-// last lines of a burst, when no line follows to draw them.
-constexpr ULONGLONG kLinesDrawIntervalMs = 100;
-constexpr ULONGLONG kLinesDrawIntervalUs = kLinesDrawIntervalMs * 1000;
+// Where the drawing happens matters as much. A timer that draws once the 100 ms are over
+// fires while the next worker runs: its 10 ms or more (longer while the new thread starts
+// beside it) fall into that worker's timed interval, as the completion waits behind the
+// drawing. So a line draws the memo itself, in its completion's handler, outside any interval,
+// when the next line is not expected before the 100 ms are over: at the pace lines come, twice
+// the gap since the previous one. Lines that come every 5 ms are drawn about every 90 ms, each
+// of a test of 60 ms workers; never more often than every 50 ms, the half. The timer remains
+// for the last lines of a burst, which no line follows.
+constexpr ULONGLONG kLinesDrawIntervalUs = 100000;
 constexpr UINT_PTR kDrawLinesTimer = 1;
 
 // Whether a line added `now` draws the memo at once rather than leave it to the timer.
 // In microseconds: on Windows a short worker's iteration takes well under a millisecond.
 bool DrawsAtOnce(const TControl::Peer& peer, ULONGLONG now) {
   const ULONGLONG sinceDrawn = now - peer.linesDrawnAt;
-  const ULONGLONG expectedGap = 2 * (now - peer.lineAddedAt);
-  return sinceDrawn >= kLinesDrawIntervalUs || sinceDrawn + expectedGap >= kLinesDrawIntervalUs;
+  const ULONGLONG nextLineExpected = sinceDrawn + 2 * (now - peer.lineAddedAt);
+  return sinceDrawn >= kLinesDrawIntervalUs ||
+         (sinceDrawn >= kLinesDrawIntervalUs / 2 && nextLineExpected >= kLinesDrawIntervalUs);
 }
 
 TControl::Peer* ControlPeerOf(HWND hwnd) {
@@ -59,8 +60,10 @@ TControl::Peer* ControlPeerOf(HWND hwnd) {
 void DrawLines(TControl::Peer& peer) {
   KillTimer(peer.hwnd, kDrawLinesTimer);
   peer.linesWaiting = false;
-  peer.linesDrawnAt = peer.clockUs();
   RedrawWindow(peer.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  // From the drawing's end: on a machine so busy that drawing takes longer than the interval,
+  // the next line must not draw again at once, and every line after it.
+  peer.linesDrawnAt = peer.clockUs();
 }
 
 // The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
@@ -491,9 +494,7 @@ void TMemoLines::Add(const std::string& line) {
   }
   DefWindowProcW(hwnd, WM_SETREDRAW, TRUE, 0);
   const ULONGLONG now = peer.clockUs();
-  const bool drawNow = DrawsAtOnce(peer, now);
-  peer.lineAddedAt = now;
-  if (drawNow) {
+  if (DrawsAtOnce(peer, now)) {
     DrawLines(peer);
   } else if (!peer.linesWaiting) {
     peer.linesWaiting = true;
@@ -502,6 +503,8 @@ void TMemoLines::Add(const std::string& line) {
              static_cast<UINT>((kLinesDrawIntervalUs - (now - peer.linesDrawnAt) + 999) / 1000),
              nullptr);
   }
+  // After the drawing, which is then no part of the gap to the next line.
+  peer.lineAddedAt = peer.clockUs();
 }
 
 TLabel::TLabel(TForm& owner, const TControlDesc& desc)
