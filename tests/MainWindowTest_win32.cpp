@@ -450,6 +450,82 @@ TEST_F(NativeWindowTest, LinesAddedInQuickSuccessionAreDrawnTogether) {
   EXPECT_LT(static_cast<short>(HIWORD(lastLine)), client.bottom);
 }
 
+// Where the lines are drawn matters as much as how often: a draw left to the timer came while
+// the next short worker ran, and the completion waited behind it, inside the worker's timed
+// interval. A line arriving as fast as the workers end draws the memo itself, in its handler,
+// once the next line is not expected before the 100 ms are over (twice the last gap), but not
+// within 50 ms of the last drawing; a burst of lines, and lines that keep coming, leave it to
+// the timer or to a later line. The memo's clock is the test's, so every case is decided by
+// the times given here.
+TEST_F(NativeWindowTest, ALineDrawsTheWaitingLinesItselfWhenTheNextIsNotExpectedInTime) {
+  HWND memo = ControlHandle("memoResults");
+  window->Show();
+  ASSERT_TRUE(plat::ProcessPendingMessages());
+  plat::TControl::Peer& peer = frmThreads->memoResults->peer();
+  // Later than anything the system's clock gave the memo before.
+  constexpr ULONGLONG kStartMs = 1000000000;
+  static ULONGLONG nowMs;  // outlives the test: the memo keeps the clock
+  nowMs = kStartMs;
+  peer.clockUs = [] { return nowMs * 1000; };
+  TDrawCounter draws(memo);
+  // Each line: its time in ms, and whether adding it draws the memo before returning.
+  const std::vector<std::pair<ULONGLONG, bool>> table = {
+      {0, true},  // long after the last drawing
+      // Short workers: a line every 10 ms. At 80, 80 + 2 x 10 reaches 100 ms since the
+      // drawing: the next line would come after the timer.
+      {10, false},
+      {20, false},
+      {30, false},
+      {40, false},
+      {50, false},
+      {60, false},
+      {70, false},
+      {80, true},
+      {80, false},   // a burst: a gap of nothing foretells the next line at once
+      {100, false},  // 20 + 2 x 20 < 100
+      {140, true},   // 60 + 2 x 40 = 140: drawn now rather than by the timer at 180
+      {300, true},   // long after: drawn at once, as every line of a slow test is
+      {340, false},  // 40 + 2 x 40 >= 100, but never drawn twice within 50 ms
+      {380, true},   // 80 + 2 x 40 >= 100
+      {381, false},  // left to the timer, which draws it by 480 at the latest
+  };
+  for (const auto& [atMs, drawnAtOnce] : table) {
+    nowMs = kStartMs + atMs;
+    const int before = draws.paints;
+    frmThreads->memoResults->Lines->Add("Fib(5) thread time (s), 0.00 s");
+    EXPECT_EQ(draws.paints > before, drawnAtOnce) << "the line at " << atMs << " ms";
+    EXPECT_EQ(peer.linesWaiting, !drawnAtOnce) << "the line at " << atMs << " ms";
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(memo, &pending, FALSE)) << "the line at " << atMs << " ms";
+  }
+  // A line left waiting is still drawn by the timer, without another line.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (peer.linesWaiting && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(plat::ProcessPendingMessages());
+    Sleep(10);
+  }
+  EXPECT_FALSE(peer.linesWaiting);
+}
+
+// Run is disabled as a test launches its first workers. What that changes on screen (the
+// button greyed, the focus drawn on the next control) is drawn before the launch: left to the
+// message loop, it was drawn inside the first worker's timed interval.
+TEST_F(NativeWindowTest, DisablingRunLeavesNothingForTheMessageLoopToDraw) {
+  window->Show();
+  ASSERT_TRUE(plat::ProcessPendingMessages());
+  ASSERT_EQ(window->Focused(), "StartBtn");
+  ASSERT_EQ(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT, 0u);
+  frmThreads->StartBtn->SetEnabled(false);
+  EXPECT_NE(window->Focused(), "StartBtn");
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT, 0u) << "a paint waits in the queue";
+  for (const char* name : {"StartBtn", "edCount"}) {
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(ControlHandle(name), &pending, FALSE)) << name;
+  }
+  frmThreads->StartBtn->SetEnabled(true);
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT, 0u) << "a paint waits in the queue";
+}
+
 TEST_F(NativeWindowTest, LinesAddAppendsWholeLinesIncludingAnEmptyFirstOne) {
   fake_time::Reset();
   fake_time::Current().hasHighRes = false;  // leaves the results area empty

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +18,18 @@ struct TControl::Peer {
   HWND hwnd = nullptr;  // a child of the form's window, destroyed with it
   // Memo only: the one line it holds is empty, which an empty edit box cannot show.
   bool holdsEmptyFirstLine = false;
-  // Memo only: when its lines were last drawn (GetTickCount64), and whether lines added since
-  // wait for the drawing timer.
+  // Memo only: when its lines were last drawn and when the last line was added (in
+  // microseconds of `clockUs`), and whether lines added since the drawing wait for the
+  // drawing timer.
   ULONGLONG linesDrawnAt = 0;
+  ULONGLONG lineAddedAt = 0;
   bool linesWaiting = false;
+  // The memo's clock in microseconds: the system's steady clock, or a test's.
+  std::function<ULONGLONG()> clockUs = [] {
+    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+  };
 };
 
 // A control's place at 96 dpi, as the form's description gives it, from which its place at

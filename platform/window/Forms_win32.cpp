@@ -29,12 +29,28 @@ WNDPROC editProc = nullptr;
 
 // Drawing the results after every new line would put a redrawing of the scroll bar into each
 // completion handler, between one worker's end and the next one's start: 7-10 ms with Wine's
-// themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn at
-// once only when it was last drawn this long ago; otherwise a timer draws it, with whatever
-// lines come meanwhile, when the interval is over. A test of short workers then draws a few
-// times a second, and lines never wait longer than this to show.
-constexpr ULONGLONG kLinesDrawInterval = 100;  // ms
+// themed bars, longer than a short worker. So a line is added unseen, and the memo is drawn
+// about this often; lines never wait longer than this to show.
+//
+// Where the drawing happens matters as much. A timer that draws once the 100 ms are over
+// fires while the next worker runs: its 10 ms or more (longer while the new thread starts
+// beside it) fall into that worker's timed interval, as the completion waits behind the
+// drawing. So a line draws the memo itself, in its completion's handler, outside any interval,
+// when the next line is not expected before the 100 ms are over: at the pace lines come, twice
+// the gap since the previous one. Lines that come every 5 ms are drawn about every 90 ms, each
+// of a test of 60 ms workers; never more often than every 50 ms, the half. The timer remains
+// for the last lines of a burst, which no line follows.
+constexpr ULONGLONG kLinesDrawIntervalUs = 100000;
 constexpr UINT_PTR kDrawLinesTimer = 1;
+
+// Whether a line added `now` draws the memo at once rather than leave it to the timer.
+// In microseconds: on Windows a short worker's iteration takes well under a millisecond.
+bool DrawsAtOnce(const TControl::Peer& peer, ULONGLONG now) {
+  const ULONGLONG sinceDrawn = now - peer.linesDrawnAt;
+  const ULONGLONG nextLineExpected = sinceDrawn + 2 * (now - peer.lineAddedAt);
+  return sinceDrawn >= kLinesDrawIntervalUs ||
+         (sinceDrawn >= kLinesDrawIntervalUs / 2 && nextLineExpected >= kLinesDrawIntervalUs);
+}
 
 TControl::Peer* ControlPeerOf(HWND hwnd) {
   return reinterpret_cast<TControl::Peer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -44,8 +60,10 @@ TControl::Peer* ControlPeerOf(HWND hwnd) {
 void DrawLines(TControl::Peer& peer) {
   KillTimer(peer.hwnd, kDrawLinesTimer);
   peer.linesWaiting = false;
-  peer.linesDrawnAt = GetTickCount64();
   RedrawWindow(peer.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  // From the drawing's end: on a machine so busy that drawing takes longer than the interval,
+  // the next line must not draw again at once, and every line after it.
+  peer.linesDrawnAt = peer.clockUs();
 }
 
 // The memo keeps Enter (a new line) but gives up Esc to the dialog manager, which ignores it.
@@ -366,7 +384,14 @@ void TButton::SetEnabled(bool enabled) {
   if (!enabled && GetFocus() == hwnd) {
     SendMessageW(GetParent(hwnd), WM_NEXTDLGCTL, 0, FALSE);
   }
+  if ((IsWindowEnabled(hwnd) != FALSE) == enabled) {
+    return;
+  }
   EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  // Drawn now, the button and the control the focus moved to, rather than by the message loop
+  // later: the program disables Run as it launches a test's first workers, and a paint left in
+  // the queue would be drawn while the first worker's interval is timed.
+  RedrawWindow(GetParent(hwnd), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void TButton::SetDefault(bool isDefault) {
@@ -468,14 +493,18 @@ void TMemoLines::Add(const std::string& line) {
     return;
   }
   DefWindowProcW(hwnd, WM_SETREDRAW, TRUE, 0);
-  const ULONGLONG now = GetTickCount64();
-  if (now - peer.linesDrawnAt >= kLinesDrawInterval) {
+  const ULONGLONG now = peer.clockUs();
+  if (DrawsAtOnce(peer, now)) {
     DrawLines(peer);
   } else if (!peer.linesWaiting) {
     peer.linesWaiting = true;
+    // Rounded up: the timer must not come before the interval is over.
     SetTimer(hwnd, kDrawLinesTimer,
-             static_cast<UINT>(kLinesDrawInterval - (now - peer.linesDrawnAt)), nullptr);
+             static_cast<UINT>((kLinesDrawIntervalUs - (now - peer.linesDrawnAt) + 999) / 1000),
+             nullptr);
   }
+  // After the drawing, which is then no part of the gap to the next line.
+  peer.lineAddedAt = peer.clockUs();
 }
 
 TLabel::TLabel(TForm& owner, const TControlDesc& desc)
