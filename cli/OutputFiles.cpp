@@ -1,5 +1,6 @@
 #include "cli/OutputFiles.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/system/SafeFile.h"
@@ -35,6 +36,15 @@ std::string CheckOutputFiles(const TCliOptions& options) {
   }
   if (!options.htmlPath.empty()) {
     outputs.push_back(Output(options.htmlPath, "--export-html", false));
+  }
+  const std::pair<const std::string&, const char*> ciExports[] = {
+      {options.prometheusPath, "--export-prometheus"},
+      {options.githubBenchmarkPath, "--export-github-benchmark"},
+      {options.junitPath, "--export-junit"}};
+  for (const auto& [path, option] : ciExports) {
+    if (!path.empty()) {
+      outputs.push_back(Output(path, option, false));
+    }
   }
   std::vector<TNamedFile> inputs;
   if (!options.baselinePath.empty()) {
@@ -76,5 +86,6 @@ std::string CheckOutputFiles(const TCliOptions& options) {
 
 bool StandardOutputTaken(const TCliOptions& options) {
   return options.jsonPath == "-" || options.csvPath == "-" || options.markdownPath == "-" ||
-         options.htmlPath == "-";
+         options.htmlPath == "-" || options.prometheusPath == "-" ||
+         options.githubBenchmarkPath == "-" || options.junitPath == "-";
 }
