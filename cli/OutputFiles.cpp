@@ -1,6 +1,5 @@
 #include "cli/OutputFiles.h"
 
-#include <utility>
 #include <vector>
 
 #include "platform/system/SafeFile.h"
@@ -37,13 +36,15 @@ std::string CheckOutputFiles(const TCliOptions& options) {
   if (!options.htmlPath.empty()) {
     outputs.push_back(Output(options.htmlPath, "--export-html", false));
   }
-  const std::pair<const std::string&, const char*> ciExports[] = {
-      {options.prometheusPath, "--export-prometheus"},
-      {options.githubBenchmarkPath, "--export-github-benchmark"},
-      {options.junitPath, "--export-junit"}};
-  for (const auto& [path, option] : ciExports) {
-    if (!path.empty()) {
-      outputs.push_back(Output(path, option, false));
+  const struct {
+    const std::string* path;
+    const char* option;
+  } ciExports[] = {{&options.prometheusPath, "--export-prometheus"},
+                   {&options.githubBenchmarkPath, "--export-github-benchmark"},
+                   {&options.junitPath, "--export-junit"}};
+  for (const auto& e : ciExports) {
+    if (!e.path->empty()) {
+      outputs.push_back(Output(*e.path, e.option, false));
     }
   }
   std::vector<TNamedFile> inputs;
