@@ -29,6 +29,9 @@ enum class TOptionId {
   exportHtml,
   history,
   noHistory,
+  exportPrometheus,
+  exportGithubBenchmark,
+  exportJunit,
   help,
   version
 };
@@ -58,6 +61,9 @@ constexpr TOptionSpec kOptions[] = {
     {0, "export-html", true, TOptionId::exportHtml},
     {0, "history", false, TOptionId::history},
     {0, "no-history", false, TOptionId::noHistory},
+    {0, "export-prometheus", true, TOptionId::exportPrometheus},
+    {0, "export-github-benchmark", true, TOptionId::exportGithubBenchmark},
+    {0, "export-junit", true, TOptionId::exportJunit},
 };
 
 // Options that only a run uses: refused with --compare, which runs nothing.
@@ -72,6 +78,9 @@ bool RunOnly(TOptionId id) {
     case TOptionId::failIfSlower:
     case TOptionId::noWarnings:
     case TOptionId::noHistory:
+    case TOptionId::exportPrometheus:
+    case TOptionId::exportGithubBenchmark:
+    case TOptionId::exportJunit:
       return true;
     default:
       return false;
@@ -154,6 +163,10 @@ class TParser {
         throw TUsageError{"option '--compare' requires at least one report"};
       }
       return;  // nothing runs, so nothing else to check
+    }
+    // The JUnit report is the gate's verdicts: without the gate it would have nothing to say.
+    if (!options.junitPath.empty() && options.failIfSlowerPercent < 0.0) {
+      throw TUsageError{"option '--export-junit' requires '--fail-if-slower' and '--baseline'"};
     }
     if (options.failIfSlowerPercent >= 0.0 && options.baselinePath.empty()) {
       throw TUsageError{"option '--fail-if-slower' requires '--baseline'"};
@@ -283,6 +296,15 @@ class TParser {
         break;
       case TOptionId::noHistory:
         options.noHistory = true;
+        break;
+      case TOptionId::exportPrometheus:
+        options.prometheusPath = FileName(written, value);
+        break;
+      case TOptionId::exportGithubBenchmark:
+        options.githubBenchmarkPath = FileName(written, value);
+        break;
+      case TOptionId::exportJunit:
+        options.junitPath = FileName(written, value);
         break;
       case TOptionId::help:
         options.showHelp = true;
@@ -418,6 +440,13 @@ std::string CliUsage() {
          "                        ('-' for either: standard output)\n"
          "      --export-html=FILE  also write a page with the results and charts\n"
          "                        ('-': standard output)\n"
+         "      --export-prometheus=FILE  also write the results in Prometheus's text\n"
+         "                        format, for node_exporter's textfile collector\n"
+         "      --export-github-benchmark=FILE  also write the median times as\n"
+         "                        github-action-benchmark's customSmallerIsBetter JSON\n"
+         "      --export-junit=FILE  with --fail-if-slower: also write its verdicts as a\n"
+         "                        JUnit XML report, a test case per workload\n"
+         "                        ('-' for these three: standard output)\n"
          "      --no-warnings     write warnings into the JSON report only, not to\n"
          "                        standard error\n"
          "      --compare         run nothing: set the JSON reports named after the\n"

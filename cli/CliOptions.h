@@ -30,6 +30,11 @@ struct TCliOptions {
   std::string csvPath;       // empty: no CSV export
   std::string markdownPath;  // empty: no Markdown export
   std::string htmlPath;      // empty: no HTML report; "-": standard output
+  // For CI servers and monitoring; empty: none, "-": standard output. The JUnit report holds
+  // the --fail-if-slower gate's verdicts, so it needs that option.
+  std::string prometheusPath;
+  std::string githubBenchmarkPath;
+  std::string junitPath;
   // Where a completed run is saved; empty: nowhere (--no-history, or no data folder). The
   // command line does not set it: the program fills in the user's history.
   std::string historyFolder;

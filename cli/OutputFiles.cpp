@@ -36,6 +36,17 @@ std::string CheckOutputFiles(const TCliOptions& options) {
   if (!options.htmlPath.empty()) {
     outputs.push_back(Output(options.htmlPath, "--export-html", false));
   }
+  const struct {
+    const std::string* path;
+    const char* option;
+  } ciExports[] = {{&options.prometheusPath, "--export-prometheus"},
+                   {&options.githubBenchmarkPath, "--export-github-benchmark"},
+                   {&options.junitPath, "--export-junit"}};
+  for (const auto& e : ciExports) {
+    if (!e.path->empty()) {
+      outputs.push_back(Output(*e.path, e.option, false));
+    }
+  }
   std::vector<TNamedFile> inputs;
   if (!options.baselinePath.empty()) {
     inputs.push_back({options.baselinePath, "--baseline '" + options.baselinePath + "'", {}, {}});
@@ -76,5 +87,6 @@ std::string CheckOutputFiles(const TCliOptions& options) {
 
 bool StandardOutputTaken(const TCliOptions& options) {
   return options.jsonPath == "-" || options.csvPath == "-" || options.markdownPath == "-" ||
-         options.htmlPath == "-";
+         options.htmlPath == "-" || options.prometheusPath == "-" ||
+         options.githubBenchmarkPath == "-" || options.junitPath == "-";
 }

@@ -1,7 +1,9 @@
 #include "cli/RunReports.h"
 
 #include <cstdio>
+
 #include <string_view>
+#include "cli/CiExports.h"
 
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
@@ -99,7 +101,10 @@ bool TRunReports::WriteExports() {
       written = false;
     }
   }
-  return written;
+  const TGateVerdicts gate{options_.baselinePath, options_.failIfSlowerPercent, comparisons_};
+  return WriteCiExports({options_.prometheusPath, options_.githubBenchmarkPath, options_.junitPath},
+                        ExportedMachine(machine_, record_.fleet), summaries, gate) &&
+         written;
 }
 
 // Times far from the rest, found among each workload's stored times: every time up to the

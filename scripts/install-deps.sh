@@ -13,6 +13,7 @@ packages=(
   locales                             # locale sources for the number-format tests
   nlohmann-json3-dev                  # the console runner's JSON report
   python3-jsonschema                  # checks that report against reports/report.schema.json
+  libxml2-utils                       # xmllint, which checks the JUnit export against its schema
   xvfb xdotool                        # the window losing a real X server, in the tests
   dbus-x11 at-spi2-core               # a desktop's session bus and accessibility bridge, which
                                       # the tests run beside as on a user's machine

@@ -59,6 +59,8 @@ stage tsan dbus-run-session -- bash scripts/test.sh --suite build/tsan -DCMAKE_B
 # that they keep building, and is the one that becomes the Debian package.
 stage gcc-release run_suite build/gcc-release -DCMAKE_BUILD_TYPE=Release \
   -DTANDREL_BUILD_BENCHMARKS=ON -DTANDREL_ENABLE_WERROR=ON
+# The Prometheus export as promtool and node_exporter's textfile collector read it.
+stage prometheus bash scripts/check-prometheus.sh build/gcc-release
 stage package bash scripts/test-package.sh build/gcc-release
 # The HTML reports in a real browser, offline: they render with their charts and log nothing.
 stage html bash scripts/check-html-report.sh build/gcc-release

@@ -840,6 +840,126 @@ TEST(CliProcessTest, AFifoOrStandardOutputByNameIsWrittenIntoNotReplaced) {
       << byName.Out();
 }
 
+// A tool's verdict on a file: its exit status, with what it printed.
+struct TToolVerdict {
+  int status;
+  std::string output;
+};
+TToolVerdict RunTool(std::vector<std::string> arguments, const char* program) {
+  Child tool(std::move(arguments), {}, program);
+  const int status = tool.Wait();
+  return {status, tool.Out() + tool.Err()};
+}
+
+// The exports for CI servers, read as their readers read them: the JUnit report against a
+// schema of the common JUnit shape (xmllint), github-action-benchmark's JSON against its
+// documented shape. The baseline's name, which the JUnit report quotes, holds every character
+// XML must escape and two it must drop.
+TEST(CliProcessTest, CiExportsAreWrittenInTheirReadersFormats) {
+  TempFolder folder;
+  const std::string base = folder.File("base.json");
+  Child first({"-w", "fib", "-n", "30", "-i", "3", "-q", "--no-warnings", "--json", base});
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  // A thousandfold faster baseline with hardly any spread, as in the verdicts' test above.
+  const std::string fast = folder.File("fast & <\"quoted\"> 'x'\t\x01\x1b.json");
+  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) {
+              auto& seconds = d["summary"]["fib"]["seconds"];
+              seconds["mean"] = seconds["mean"].get<double>() / 1000;
+              seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
+            }));
+  const std::string junit = folder.File("gate.xml");
+  const std::string github = folder.File("bench.json");
+  const std::string prometheus = folder.File("run.prom");
+  const std::string schema = std::string(TEST_DATA_DIR) + "/junit.xsd";
+  const std::string benchSchema = std::string(TEST_DATA_DIR) + "/github-benchmark.schema.json";
+  const struct {
+    std::string baseline;
+    std::string percent;
+    int status;
+    std::string counts;
+  } gates[] = {
+      {fast, "10", 3, " tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\""},
+      // The run against itself passes a gate of 1000 %, whatever its noise.
+      {base, "1000", 0, " tests=\"1\" failures=\"0\" errors=\"0\""},
+  };
+  for (const auto& gate : gates) {
+    SCOPED_TRACE(gate.percent);
+    Child run({"-w", "fib", "-n", "30", "-i", "20", "-q", "--no-warnings", "--baseline",
+               gate.baseline, "--fail-if-slower", gate.percent, "--export-junit", junit,
+               "--export-github-benchmark", github, "--export-prometheus", prometheus});
+    ASSERT_EQ(run.Wait(), gate.status) << run.Err();
+    const TToolVerdict xml = RunTool({"--noout", "--schema", schema, junit}, "/usr/bin/xmllint");
+    EXPECT_EQ(xml.status, 0) << xml.output;
+    const std::string report = ReadFile(junit);
+    EXPECT_NE(report.find(gate.counts), std::string::npos) << report;
+    EXPECT_NE(report.find("<testcase name=\"Fib(30)\""), std::string::npos) << report;
+    EXPECT_EQ(report.find_first_of(std::string("\x01\x1b\t", 3)), std::string::npos) << report;
+    EXPECT_EQ(report.find("<failure") != std::string::npos, gate.status == 3) << report;
+    if (gate.baseline == fast) {
+      // The suite names the baseline as XML text: escaped, the tab kept, the controls dropped.
+      EXPECT_NE(report.find("the baseline &apos;" + folder.path +
+                            "/fast &amp; &lt;&quot;quoted&quot;&gt; &apos;x&apos;&#9;.json&apos;"),
+                std::string::npos)
+          << report;
+    }
+
+    const std::string check =
+        std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + benchSchema + " " + github;
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
+    const nlohmann::json benches = nlohmann::json::parse(ReadFile(github));
+    ASSERT_EQ(benches.size(), 1u);
+    EXPECT_EQ(benches[0]["name"], "Fib(30)");
+    EXPECT_GT(benches[0]["value"].get<double>(), 0.0);
+    EXPECT_NE(
+        ReadFile(prometheus).find("\ntandrel_worker_iterations{workload=\"fib\",n=\"30\"} 20\n"),
+        std::string::npos);
+  }
+}
+
+TEST(CliProcessTest, CiExportsAreRefusedWhereTheyCannotServe) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string metrics = folder.File("m.prom");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--export-junit", folder.File("j.xml")},
+       "option '--export-junit' requires '--fail-if-slower' and '--baseline'\n"
+       "Try 'tandrel-bench-cli --help' for more information."},
+      {{"--export-junit", folder.File("j.xml"), "--fail-if-slower", "5"},
+       "option '--fail-if-slower' requires '--baseline'\n"
+       "Try 'tandrel-bench-cli --help' for more information."},
+      {{"--compare", example, "--export-prometheus", metrics},
+       "option '--export-prometheus' cannot be used with '--compare'\n"
+       "Try 'tandrel-bench-cli --help' for more information."},
+      {{"--history", "--export-github-benchmark", metrics},
+       "option '--export-github-benchmark' cannot be used with '--history'\n"
+       "Try 'tandrel-bench-cli --help' for more information."},
+      {{"-w", "fib", "-n", "1", "--export-prometheus", metrics, "--export-github-benchmark",
+        metrics},
+       "cannot write '" + metrics + "': the same file as --export-prometheus '" + metrics + "'"},
+      {{"-w", "fib", "-n", "1", "--export-csv", "-", "--export-prometheus", "-"},
+       "cannot write '-': the same file as --export-csv '-'"},
+      {{"-w", "fib", "-n", "1", "--baseline", example, "--fail-if-slower", "5", "--export-junit",
+        example},
+       "cannot write '" + example + "': the same file as --baseline '" + example + "'"},
+      {{"-w", "fib", "-n", "1", "--export-prometheus", folder.File("none/m.prom")},
+       "cannot write '" + folder.File("none/m.prom") + "': No such file or directory"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    Child child(arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: " + message + "\n");
+    EXPECT_EQ(child.Out(), "");
+  }
+  EXPECT_EQ(folder.Entries(), 0u);
+
+  // To standard output, the metrics alone.
+  Child toOutput({"-w", "fib", "-n", "1", "--no-warnings", "--export-prometheus", "-"});
+  ASSERT_EQ(toOutput.Wait(), 0) << toOutput.Err();
+  EXPECT_EQ(toOutput.Out().rfind("# HELP tandrel_run_info ", 0), 0u) << toOutput.Out();
+  EXPECT_EQ(toOutput.Out().find("Test Starts"), std::string::npos) << toOutput.Out();
+}
+
 // "-" is standard output for every output, which then carries that output alone.
 TEST(CliProcessTest, AnExportToDashHasStandardOutputToItself) {
   Child run({"-w", "fib", "-n", "1", "--no-warnings", "--export-csv", "-"});
