@@ -66,7 +66,10 @@ std::optional<TRunWarning> BuildWarning(bool optimised, const std::string& build
   return std::nullopt;
 }
 
-std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
+namespace {
+
+// The time a disturbed worker did not compute; none when it was not disturbed.
+std::optional<long double> Shortfall(const TTimedWorker& worker) {
   if (!worker.cpuSeconds || !(worker.wallSeconds > 0.0L)) {
     return std::nullopt;
   }
@@ -75,37 +78,70 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
       shortfall <= worker.cpuResolution * kDisturbedClockSteps) {
     return std::nullopt;
   }
+  return shortfall;
+}
+
+}  // namespace
+
+std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
+  const std::optional<long double> shortfall = Shortfall(worker);
+  if (!shortfall) {
+    return std::nullopt;
+  }
   return TRunWarning{"disturbed", "iteration " + std::to_string(worker.iteration) + ", worker " +
                                       worker.name + ": its thread computed for " +
                                       FixedNumber(*worker.cpuSeconds, 3) + " s of " +
                                       FixedNumber(worker.wallSeconds, 3) + " s (" +
-                                      FixedNumber(shortfall / worker.wallSeconds * 100.0L, 0) +
+                                      FixedNumber(*shortfall / worker.wallSeconds * 100.0L, 0) +
                                       " % short): it was descheduled or the process was suspended"};
 }
 
 std::optional<TRunWarning> TDisturbanceTally::Add(const TTimedWorker& worker) {
-  ++iterations_;
-  std::optional<TRunWarning> warning = DisturbanceWarning(worker);
-  if (!warning || ++disturbed_ > kShown) {
+  ++workers_;
+  const std::optional<long double> shortfall = Shortfall(worker);
+  if (!shortfall) {
     return std::nullopt;
   }
-  return warning;
+  const long double share = *shortfall / worker.wallSeconds;
+  lowestShare_ = disturbed_ == 0 ? share : std::min(lowestShare_, share);
+  highestShare_ = disturbed_ == 0 ? share : std::max(highestShare_, share);
+  ++disturbed_;
+  // The few worst, kept in order as they come: only they are named.
+  const auto place =
+      std::find_if(worst_.begin(), worst_.end(), [&](const TWorst& w) { return share > w.share; });
+  if (place != worst_.end() || worst_.size() < kWarnedIterationsListed) {
+    worst_.insert(place, {{worker.iteration, worker.wallSeconds}, *worker.cpuSeconds, share});
+    if (worst_.size() > kWarnedIterationsListed) {
+      worst_.pop_back();
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<TRunWarning> TDisturbanceTally::Closing(const std::string& name) const {
-  if (disturbed_ <= kShown) {
-    return std::nullopt;  // each was warned of as it happened
+  if (disturbed_ == 0) {
+    return std::nullopt;
   }
+  const bool one = disturbed_ == 1;
+  std::string shares = FixedNumber(lowestShare_ * 100.0L, 0);
+  if (FixedNumber(highestShare_ * 100.0L, 0) != shares) {
+    shares += " to " + FixedNumber(highestShare_ * 100.0L, 0);
+  }
+  const TWorst& worst = worst_.front();
   TRunWarning warning{"disturbed",
-                      name + ": " + std::to_string(disturbed_) + " of " +
-                          std::to_string(iterations_) + " iterations were disturbed (the first " +
-                          std::to_string(kShown) +
-                          " are warned of above): their threads computed for less than " +
-                          FixedNumber((1.0L - kDisturbedShare) * 100.0L, 0) +
-                          " % of their time, descheduled or suspended",
+                      name + ": " + std::to_string(disturbed_) + " of " + std::to_string(workers_) +
+                          " workers " + (one ? "was" : "were") + " descheduled or suspended for " +
+                          shares + " % of " + (one ? "its" : "their") + " time (" +
+                          (one ? "" : "the worst: ") + "iteration " +
+                          std::to_string(worst.iteration.iteration) + ", computed for " +
+                          FixedNumber(worst.cpuSeconds, 3) + " s of " +
+                          FixedNumber(worst.iteration.seconds, 3) + " s)",
                       disturbed_,
-                      iterations_,
+                      workers_,
                       {}};
+  for (const TWorst& w : worst_) {
+    warning.worst.push_back(w.iteration);
+  }
   return warning;
 }
 

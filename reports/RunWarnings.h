@@ -60,21 +60,33 @@ inline constexpr long double kDisturbedClockSteps = 2.0L;
 
 std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker);
 
-// The disturbance warnings of one workload over a run: the first few are given as they
-// happen, the rest only counted, so that a machine busy through a run of a million
-// iterations neither floods standard error nor fills the memory with warnings.
+// The disturbances of one workload's workers over a run, in one warning at its end however
+// many workers ran (every iteration starts new ones, and --copies runs many at once): "Pi(15000):
+// 7 of 16 workers were descheduled or suspended for 6 to 36 % of their time", with the worst
+// few named. A warning per worker would bury everything else on a busy machine, and a run of a
+// million iterations must not fill the memory with warnings.
 class TDisturbanceTally {
  public:
-  static constexpr std::size_t kShown = 5;
-
-  // The warning to give now, if the worker was disturbed and the first few are not yet given.
+  // Counts one worker's time. Returns none: nothing is said while the run goes on. (The
+  // return value stays for the callers that print what it gives.)
   std::optional<TRunWarning> Add(const TTimedWorker& worker);
-  // At the end: one warning counting every disturbed iteration, when some were not shown.
+  // At the end: the one warning, when any worker was disturbed.
   std::optional<TRunWarning> Closing(const std::string& name) const;
 
+  std::size_t Disturbed() const { return disturbed_; }
+
  private:
-  std::size_t iterations_ = 0;
+  struct TWorst {
+    TWarnedIteration iteration;
+    long double cpuSeconds;
+    long double share;  // of the wall time not computed
+  };
+
+  std::size_t workers_ = 0;
   std::size_t disturbed_ = 0;
+  long double lowestShare_ = 0.0L;
+  long double highestShare_ = 0.0L;
+  std::vector<TWorst> worst_;  // at most kWarnedIterationsListed, worst first
 };
 
 // Times that lie far from the others by the median absolute deviation (modified z-score above

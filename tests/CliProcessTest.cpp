@@ -428,7 +428,8 @@ TEST(CliProcessTest, AnInterruptWhileTheClockIsMeasuredStartsNoTest) {
 }
 
 // A worker whose process is stopped half-way computes for less than its timed interval: the
-// warning names the iteration and the worker, and the JSON holds it with both times.
+// workload's one warning counts it and names its iteration, and the JSON holds it with both
+// times.
 TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
   TempFolder folder;
   const std::string path = folder.File("report.json");
@@ -439,7 +440,8 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
   usleep(500000);
   child.Signal(SIGCONT);
   ASSERT_EQ(child.Wait(), 0) << child.Err();
-  EXPECT_NE(child.Err().find("tandrel-bench-cli: warning: iteration 1, worker Fib(42): "),
+  EXPECT_NE(child.Err().find("tandrel-bench-cli: warning: Fib(42): 1 of 1 workers was "
+                             "descheduled or suspended for "),
             std::string::npos)
       << child.Err();
 
@@ -450,7 +452,8 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
   for (const nlohmann::json& warning : document["warnings"]) {
     listed = listed ||
              (warning["kind"] == "disturbed" &&
-              warning["message"].get<std::string>().rfind("iteration 1, worker Fib(42): ", 0) == 0);
+              warning["message"].get<std::string>().rfind("Fib(42): 1 of 1 workers was", 0) == 0 &&
+              warning["worst"][0]["index"] == 1);
   }
   EXPECT_TRUE(listed) << document["warnings"].dump();
 }

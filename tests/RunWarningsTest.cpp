@@ -77,32 +77,59 @@ TEST(RunWarningsTest, ACoarseProcessorClockIsNotADisturbance) {
   }
 }
 
-// Only the first few disturbed iterations are warned of one by one; the closing warning
-// counts them all, so a long run on a busy machine gives a few lines, not one per iteration.
-TEST(RunWarningsTest, DisturbedIterationsBeyondTheFirstFewAreCounted) {
-  for (const std::size_t disturbed : {TDisturbanceTally::kShown, std::size_t{8}}) {
-    SCOPED_TRACE(disturbed);
-    TDisturbanceTally tally;
-    std::size_t given = 0;
-    for (int i = 1; i <= 10; ++i) {
-      const bool slow = static_cast<std::size_t>(i) <= disturbed;
-      const auto warning = tally.Add({i, "Fib(46)", 10.0L, slow ? 5.0L : 10.0L});
-      given += warning ? 1 : 0;
-      if (warning) {
-        EXPECT_EQ(warning->message.rfind("iteration " + std::to_string(i) + ", worker", 0), 0U);
-      }
-    }
-    EXPECT_EQ(given, TDisturbanceTally::kShown);
-    const auto closing = tally.Closing("Fib(46)");
-    EXPECT_EQ(closing.has_value(), disturbed > TDisturbanceTally::kShown);
-    if (closing) {
-      EXPECT_EQ(closing->kind, "disturbed");
-      EXPECT_EQ(closing->count, 8U);
-      EXPECT_EQ(closing->judged, 10U);
-      EXPECT_EQ(closing->message.rfind("Fib(46): 8 of 10 iterations were disturbed", 0), 0U)
-          << closing->message;
-    }
+// However many workers were disturbed, a workload gets one warning, at the end: how many of
+// how many, the range of their lost share, and the worst few named, worst first.
+TEST(RunWarningsTest, DisturbedWorkersAreOneWarningPerWorkload) {
+  TDisturbanceTally tally;
+  // 16 workers of 1 s each: 7 lost 6 % to 36 % of their time, the rest nothing.
+  const long double lost[] = {0.10L, 0, 0.36L, 0.06L, 0, 0,     0.20L, 0,
+                              0.30L, 0, 0.07L, 0,     0, 0.12L, 0,     0};
+  int iteration = 0;
+  for (const long double share : lost) {
+    ++iteration;
+    EXPECT_FALSE(tally.Add({iteration, "Pi(15000)", 1.0L, 1.0L - share}))
+        << "nothing is said while the run goes on";
   }
+  EXPECT_EQ(tally.Disturbed(), 7U);
+  const auto warning = tally.Closing("Pi(15000)");
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->kind, "disturbed");
+  EXPECT_EQ(warning->message,
+            "Pi(15000): 7 of 16 workers were descheduled or suspended for 6 to 36 % of their "
+            "time (the worst: iteration 3, computed for 0.640 s of 1.000 s)");
+  EXPECT_EQ(warning->count, 7U);
+  EXPECT_EQ(warning->judged, 16U);
+  ASSERT_EQ(warning->worst.size(), kWarnedIterationsListed);
+  const int worstFirst[] = {3, 9, 7, 14, 1};
+  for (std::size_t i = 0; i < kWarnedIterationsListed; ++i) {
+    EXPECT_EQ(warning->worst[i].iteration, worstFirst[i]) << i;
+  }
+
+  // One disturbed worker reads in the singular; none, no warning at all.
+  TDisturbanceTally single;
+  single.Add({1, "Fib(42)", 1.0L, 0.5L});
+  single.Add({2, "Fib(42)", 1.0L, 1.0L});
+  EXPECT_EQ(single.Closing("Fib(42)")->message,
+            "Fib(42): 1 of 2 workers was descheduled or suspended for 50 % of its time "
+            "(iteration 1, computed for 0.500 s of 1.000 s)");
+  TDisturbanceTally calm;
+  calm.Add({1, "Fib(42)", 1.0L, 1.0L});
+  calm.Add({2, "Fib(42)", 1.0L, std::nullopt});
+  EXPECT_FALSE(calm.Closing("Fib(42)"));
+}
+
+// A million disturbed iterations keep the same few words and the same five names.
+TEST(RunWarningsTest, DisturbedTallyStaysSmallOverAMillionWorkers) {
+  TDisturbanceTally tally;
+  for (int i = 1; i <= 1'000'000; ++i) {
+    tally.Add({i, "Fib(30)", 0.1L, 0.05L + (i % 1000) * 1e-5L});
+  }
+  const auto warning = tally.Closing("Fib(30)");
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->count, 1'000'000U);
+  EXPECT_EQ(warning->worst.size(), kWarnedIterationsListed);
+  EXPECT_EQ(warning->worst.front().iteration, 1000);  // the first of the deepest losses
+  EXPECT_LT(warning->message.size(), 200U);
 }
 
 TEST(RunWarningsTest, OutliersAreOneWarningWithTheirCountAndTheWorst) {

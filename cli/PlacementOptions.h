@@ -1,0 +1,68 @@
+// The values of the options that spread a test over the machine (--copies, --scaling, --cpus,
+// --place, --duration), each checked the way the rest of the command line is: a refused value
+// gives one line naming the option, and the caller exits with status 2 before anything runs.
+// The default test uses none of this: one worker per workload, unpinned, wherever the system
+// puts it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system/ProcessorTopology.h"
+
+// More workers than this in one test is a typo, not a machine: Windows has at most 64 groups of
+// 64 processors.
+inline constexpr int kMaxCopies = 4096;
+
+// --copies N|all: the workers of the test, split between the workloads chosen.
+struct TCopies {
+  bool all = false;  // one worker per usable logical processor
+  int count = 1;     // when not all
+
+  bool operator==(const TCopies&) const = default;
+};
+
+// Every parser below returns none and sets `error` (without the program's name) when the
+// text is refused.
+std::optional<TCopies> ParseCopies(std::string_view text, std::string& error);
+
+// The workers' count: `usable` for all.
+int WorkerCount(const TCopies& copies, int usable);
+
+// `total` workers split between `workloads` workloads as evenly as can be, the first ones
+// taking the extra, and at least one each however small `total` is: a test of both
+// workloads always runs both.
+std::vector<int> SplitCopies(int total, int workloads);
+
+// The copy counts --scaling runs, each a test of its own: 1, 2, 4, ... below `all`, then `all`.
+std::vector<int> ScalingCopyCounts(int all);
+
+// --duration: "90s", "10m", "2h", "1.5h" or plain seconds "90"; more than 0 and at most 30
+// days. Seconds.
+inline constexpr double kMaxDurationSeconds = 30.0 * 24 * 3600;
+std::optional<double> ParseDuration(std::string_view text, std::string& error);
+
+// --cpus LIST in taskset's syntax ("0-3,8", "0-7:2"), every processor one this process may run
+// on (`usable`).
+std::optional<std::vector<int>> ParseCpusOption(std::string_view text,
+                                                const std::vector<int>& usable, std::string& error);
+
+// --place performance|efficiency.
+enum class TPlace { performance, efficiency };
+std::optional<TPlace> ParsePlace(std::string_view text, std::string& error);
+
+// The processors of the class asked for among `candidates` (the usable ones, or those of
+// --cpus): the fastest class for performance, the slowest for efficiency. Refused on a machine
+// of one class, where neither word means anything, and when no candidate is of that class.
+std::optional<std::vector<int>> ChooseClassProcessors(TPlace place,
+                                                      const plat::TProcessorTopology& topology,
+                                                      const std::vector<int>& candidates,
+                                                      std::string& error);
+
+// The processor each of `workers` workers is pinned to: `processors` taken in the topology's
+// spread order (fastest class first, one per core before siblings), round and round again
+// when there are more workers than processors.
+std::vector<int> AssignProcessors(int workers, const std::vector<int>& processors,
+                                  const plat::TProcessorTopology& topology);
