@@ -133,6 +133,15 @@ TEST_F(HistoryTest, TheNextRunGoesAfterTheHighestIntoAPrivateFolder) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(folder_ / "deep").permissions() & fs::perms::all, fs::perms::owner_all);
   }
+  // A folder that exists keeps its mode: the user chose it.
+  if (fs::status(folder_).permissions() != fs::perms::all) {
+    fs::create_directories(folder_ / "shared/history");
+    const fs::perms chosen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(folder_ / "shared/history", chosen);
+    EXPECT_EQ(Save(THistory(PathOf("shared/history")), "x"),
+              (folder_ / "shared/history/run-1.json").string());
+    EXPECT_EQ(fs::status(folder_ / "shared/history").permissions(), chosen);
+  }
   Touch("a-file");
   EXPECT_EQ(Save(THistory(PathOf("a-file/history")), "x").rfind("!", 0), 0u);
   EXPECT_FALSE(fs::exists(folder_ / "a-file/history"));

@@ -34,15 +34,11 @@ std::string Quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
-}  // namespace
-
-std::string MakeOwnFolder(const std::string& path) {
-  if (path.empty()) {
-    return std::strerror(ENOENT);
-  }
-  // Walked one name at a time, as the system would resolve it, so that each link is judged by
-  // who made it before it is followed, and each missing folder is made private as it is made.
-  std::string current = path.front() == '/' ? "/" : ".";
+// Walks `path` one name at a time, as the system would resolve it, so that each link is judged
+// by who made it before it is followed, and each missing folder is made private as it is made.
+// Empty with `resolved` set to the folder reached, or the reason it cannot be.
+std::string Walk(const std::string& path, std::string& resolved) {
+  std::string current = !path.empty() && path.front() == '/' ? "/" : ".";
   std::deque<std::string> pending = Components(path);
   int links = 0;
   while (!pending.empty()) {
@@ -74,7 +70,7 @@ std::string MakeOwnFolder(const std::string& path) {
       }
       char to[PATH_MAX];
       const ssize_t length = readlink(next.c_str(), to, sizeof to);
-      if (length < 0 || static_cast<std::size_t>(length) >= sizeof to) {
+      if (length <= 0 || static_cast<std::size_t>(length) >= sizeof to) {
         return std::strerror(length < 0 ? errno : ENAMETOOLONG);
       }
       const std::string target(to, static_cast<std::size_t>(length));
@@ -90,25 +86,60 @@ std::string MakeOwnFolder(const std::string& path) {
     }
     current = next;
   }
+  resolved = current;
+  return {};
+}
 
-  // The folder the files go into, and the one holding it, must be nobody else's: another user
-  // who owns either could swap the folder for a link to anywhere, or read what is saved.
+}  // namespace
+
+std::string MakeOwnFolder(const std::string& path) {
+  std::string named = path;
+  while (named.size() > 1 && named.back() == '/') {
+    named.pop_back();
+  }
+  if (named.empty() || named == "/") {
+    return std::strerror(named.empty() ? ENOENT : EACCES);
+  }
+  const std::size_t slash = named.rfind('/');
+  const std::string holderPath =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : named.substr(0, slash));
+  const std::string name = named.substr(slash == std::string::npos ? 0 : slash + 1);
+
+  // The folder holding the history must be nobody else's: its owner could swap the history for
+  // a link to anywhere, and a link there is followed when its owner made it.
+  std::string holder;
+  std::string reason = Walk(holderPath, holder);
+  if (!reason.empty()) {
+    return reason;
+  }
+  struct stat holderStatus {};
+  if (stat(holder.c_str(), &holderStatus) != 0) {
+    return std::strerror(errno);
+  }
+  if (holderStatus.st_uid != geteuid() && holderStatus.st_uid != 0) {
+    return "the folder holding " + Quoted(named) + " belongs to another user";
+  }
+  // The folder itself, made or reached through a link of the user's or the superuser's, must be
+  // the user's: nobody else reads what is saved in it.
+  std::string folder;
+  reason = Walk(Joined(holder, name), folder);
+  if (!reason.empty()) {
+    return reason == Quoted(Joined(holder, name)) + " is a symbolic link another user made"
+               ? Quoted(named) + " is a symbolic link another user made"
+               : reason;
+  }
   struct stat own {};
-  struct stat holder {};
-  if (stat(current.c_str(), &own) != 0 || stat(Joined(current, "..").c_str(), &holder) != 0) {
+  if (stat(folder.c_str(), &own) != 0) {
     return std::strerror(errno);
   }
   if (own.st_uid != geteuid()) {
-    return Quoted(current) + " belongs to another user";
-  }
-  if (holder.st_uid != geteuid() && holder.st_uid != 0) {
-    return "the folder holding " + Quoted(current) + " belongs to another user";
+    return Quoted(folder == Joined(holder, name) ? named : folder) + " belongs to another user";
   }
   // The superuser may write anywhere: the mode says what the folder's owner wants.
   if ((own.st_mode & S_IWUSR) == 0) {
-    return Quoted(current) + " is read-only";
+    return Quoted(named) + " is read-only";
   }
-  if (access(current.c_str(), W_OK | X_OK) != 0) {
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
     return std::strerror(errno);
   }
   return {};
