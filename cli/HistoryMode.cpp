@@ -72,17 +72,19 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
   }
   // The page must not replace a saved run it is made from, nor anything else named like one:
   // checked before a line is printed, as every mode checks its outputs.
-  std::vector<std::string> read;
-  for (const THistoryRun& run : scan.runs) {
-    read.push_back(run.path);
-  }
-  for (const THistorySkipped& skipped : scan.skipped) {
-    read.push_back(skipped.path);
-  }
-  const std::string unwritable = CheckOutputFiles(options, read);
-  if (!unwritable.empty()) {
-    std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
-    return 2;
+  if (!options.htmlPath.empty()) {
+    std::vector<std::string> read;
+    for (const THistoryRun& run : scan.runs) {
+      read.push_back(run.path);
+    }
+    for (const THistorySkipped& skipped : scan.skipped) {
+      read.push_back(skipped.path);
+    }
+    const std::string unwritable = CheckOutputFiles(options, read);
+    if (!unwritable.empty()) {
+      std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+      return 2;
+    }
   }
 
   std::vector<THistoryRow> rows;
