@@ -1,10 +1,49 @@
 #include "cli/HistoryMode.h"
 
+#include <filesystem>
+
+#include "cli/OutputFiles.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
+
+namespace {
+
+// How many skipped files are named one by one; the rest are counted.
+constexpr std::size_t kSkippedNamed = 5;
+
+std::string FileNameOf(const std::string& path) {
+  const std::u8string name =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// A reader's refusal without the path it begins with: the line names the file already.
+std::string Reason(const std::string& refusal, const std::string& path) {
+  const std::string named = "'" + path + "': ";
+  return refusal.rfind(named, 0) == 0 ? refusal.substr(named.size()) : refusal;
+}
+
+void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& history,
+                   std::FILE* err) {
+  if (skipped.empty()) {
+    return;
+  }
+  std::fprintf(err, "%s: %zu file%s named like saved runs in '%s' %s left out:\n", kCliProgramName,
+               skipped.size(), skipped.size() == 1 ? "" : "s", history.Folder().c_str(),
+               skipped.size() == 1 ? "is" : "are");
+  for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
+    std::fprintf(err, "%s:   %s: %s\n", kCliProgramName, FileNameOf(skipped[i].path).c_str(),
+                 skipped[i].reason.c_str());
+  }
+  if (skipped.size() > kSkippedNamed) {
+    std::fprintf(err, "%s:   and %zu more\n", kCliProgramName, skipped.size() - kSkippedNamed);
+  }
+}
+
+}  // namespace
 
 bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std::string& error) {
   try {
@@ -25,22 +64,45 @@ bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std
 
 int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
-  std::vector<THistoryRow> rows;
-  std::size_t unreadable = 0;
-  for (const THistoryRun& run : history.Runs()) {
-    try {
-      rows.push_back({run, ReadReport(run.path)});
-    } catch (const EReportRefused&) {
-      ++unreadable;  // a report damaged or edited by hand: the others are still worth listing
+  const THistoryScan scan = history.Scan();
+  if (!scan.error.empty()) {
+    std::fprintf(err, "%s: cannot read the history in '%s': %s\n", kCliProgramName,
+                 history.Folder().c_str(), scan.error.c_str());
+    return 2;
+  }
+  // The page must not replace a saved run it is made from, nor anything else named like one:
+  // checked before a line is printed, as every mode checks its outputs.
+  if (!options.htmlPath.empty()) {
+    std::vector<std::string> read;
+    for (const THistoryRun& run : scan.runs) {
+      read.push_back(run.path);
+    }
+    for (const THistorySkipped& skipped : scan.skipped) {
+      read.push_back(skipped.path);
+    }
+    const std::string unwritable = CheckOutputFiles(options, read);
+    if (!unwritable.empty()) {
+      std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+      return 2;
     }
   }
-  if (unreadable > 0) {
-    std::fprintf(err, "%s: %zu saved run%s in '%s' could not be read and %s left out\n",
-                 kCliProgramName, unreadable, unreadable == 1 ? "" : "s", history.Folder().c_str(),
-                 unreadable == 1 ? "is" : "are");
+
+  std::vector<THistoryRow> rows;
+  std::vector<THistorySkipped> skipped = scan.skipped;
+  for (const THistoryRun& run : scan.runs) {
+    try {
+      rows.push_back({run, ReadReport(run.path)});
+    } catch (const EReportRefused& refusal) {
+      // A report damaged or edited by hand: the others are still worth listing.
+      skipped.push_back({run.path, Reason(refusal.what(), run.path)});
+    }
   }
-  for (const std::string& line : HistoryListing(rows, blocks)) {
-    out(line + "\n");
+  ReportSkipped(skipped, history, err);
+  // A page on standard output has it to itself, so that `> page.html` is the page alone.
+  if (!StandardOutputTaken(options)) {
+    for (const std::string& line : HistoryListing(rows, blocks)) {
+      out(line + "\n");
+    }
   }
   if (options.htmlPath.empty()) {
     return 0;
@@ -62,7 +124,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
   page.subtitle = std::to_string(reports.size()) + " runs saved in " + history.Folder();
   const std::string html = RenderHtmlReport(page);
   if (options.htmlPath == "-") {
-    plat::WriteStandardOutput(html);
+    out(html);
     return 0;
   }
   plat::TSafeFile file(options.htmlPath);

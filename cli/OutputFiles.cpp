@@ -1,8 +1,10 @@
 #include "cli/OutputFiles.h"
 
+#include <cctype>
 #include <vector>
 
 #include "platform/system/SafeFile.h"
+#include "reports/History.h"
 
 namespace {
 
@@ -20,9 +22,43 @@ TNamedFile Output(const std::string& path, const char* option, bool json) {
           {}};
 }
 
+// Whether writing `output` (its identity known) would replace a saved run or make a file named
+// like one in the history `folder`. A new name's identity is its folder's and its name (upper
+// case on Windows, where names that differ only in case name one file); an existing file's is
+// compared with every file in the history named like a run.
+bool TakesARunName(const TNamedFile& output, const std::string& folder,
+                   std::vector<std::string>& runIdentities, bool& scanned) {
+  const std::size_t slash = output.identity.find('/');
+  if (slash != std::string::npos) {
+    std::string name = output.identity.substr(slash + 1);
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return RunIdOfName(name) != 0 &&
+           output.identity.compare(0, slash, plat::FileIdentity(folder)) == 0;
+  }
+  if (!scanned) {
+    const THistoryScan scan = THistory(folder).Scan();
+    for (const THistoryRun& run : scan.runs) {
+      runIdentities.push_back(plat::FileIdentity(run.path));
+    }
+    for (const THistorySkipped& skipped : scan.skipped) {
+      runIdentities.push_back(plat::FileIdentity(skipped.path));
+    }
+    scanned = true;
+  }
+  for (const std::string& identity : runIdentities) {
+    if (identity == output.identity) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string CheckOutputFiles(const TCliOptions& options) {
+std::string CheckOutputFiles(const TCliOptions& options,
+                             const std::vector<std::string>& savedRuns) {
   std::vector<TNamedFile> outputs;
   if (!options.jsonPath.empty()) {
     outputs.push_back(Output(options.jsonPath, "--json", true));
@@ -54,10 +90,15 @@ std::string CheckOutputFiles(const TCliOptions& options) {
   for (const std::string& report : options.compareReports) {
     inputs.push_back({report, "the report '" + report + "'", {}, {}});
   }
+  for (const std::string& run : savedRuns) {
+    inputs.push_back({run, "the saved run '" + run + "'", {}, {}});
+  }
   for (TNamedFile& input : inputs) {
     input.identity = plat::FileIdentity(input.path);
   }
 
+  std::vector<std::string> runIdentities;  // of the history's files, read once when needed
+  bool scanned = false;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     TNamedFile& output = outputs[i];
     if (output.path != "-") {
@@ -80,6 +121,10 @@ std::string CheckOutputFiles(const TCliOptions& options) {
       if (outputs[j].identity == output.identity) {
         return output.cannot + ": the same file as " + outputs[j].role;
       }
+    }
+    if (output.path != "-" && !options.historyFolder.empty() &&
+        TakesARunName(output, options.historyFolder, runIdentities, scanned)) {
+      return output.cannot + ": a saved run's name in the history '" + options.historyFolder + "'";
     }
   }
   return {};

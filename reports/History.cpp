@@ -1,11 +1,15 @@
 #include "reports/History.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <system_error>
 
+#include "platform/system/NewFile.h"
+#include "platform/system/OwnFolder.h"
 #include "platform/system/UserDataFolder.h"
 #include "reports/BarChart.h"
 #include "reports/ResultExport.h"
@@ -30,23 +34,51 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// The id of a saved run's file name ("run-17.json"), or 0 for any other name.
-unsigned RunId(const std::string& name) {
+// The digits of a name shaped like a saved run's ("run-17.json" gives "17"), empty for any other.
+std::string RunDigits(const std::string& name) {
   const std::size_t prefix = sizeof kPrefix - 1;
   const std::size_t suffix = sizeof kSuffix - 1;
   if (name.size() <= prefix + suffix || name.compare(0, prefix, kPrefix) != 0 ||
       name.compare(name.size() - suffix, suffix, kSuffix) != 0 || name[prefix] == '0') {
-    return 0;
+    return {};
   }
-  unsigned id = 0;
-  const char* first = name.data() + prefix;
-  const char* last = name.data() + name.size() - suffix;
-  const auto [end, error] = std::from_chars(first, last, id);
-  return error == std::errc() && end == last ? id : 0;
+  const std::string digits = name.substr(prefix, name.size() - prefix - suffix);
+  return digits.find_first_not_of("0123456789") == std::string::npos ? digits : std::string();
 }
 
-std::string FileName(unsigned id) {
+std::string FileName(std::uint64_t id) {
   return kPrefix + std::to_string(id) + kSuffix;
+}
+
+// Why a name shaped like a run's is not one the listing reads, from its type alone (the link
+// itself, then what it leads to); empty for a regular file.
+std::string NotAFile(const fs::directory_entry& entry) {
+  std::error_code error;
+  fs::file_status status = entry.symlink_status(error);
+  if (!error && fs::is_symlink(status)) {
+    status = entry.status(error);
+    if (error) {
+      return "a symbolic link to nothing that can be read";
+    }
+  }
+  if (error) {
+    return error.message();
+  }
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::directory:
+      return "a folder, not a file";
+    case fs::file_type::fifo:
+      return "a FIFO, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "a device, not a file";
+    case fs::file_type::socket:
+      return "a socket, not a file";
+    default:
+      return "not a regular file";
+  }
 }
 
 // "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04".
@@ -116,35 +148,59 @@ THistory THistory::OfUser() {
   return THistory(data.empty() ? data : Utf8(FsPath(data) / "history"));
 }
 
-std::vector<THistoryRun> THistory::Runs() const {
-  std::vector<THistoryRun> runs;
-  std::error_code error;
+THistoryScan THistory::Scan() const {
+  THistoryScan scan;
   if (folder_.empty()) {
-    return runs;
+    return scan;
   }
-  for (fs::directory_iterator it(FsPath(folder_), error), end; !error && it != end;
-       it.increment(error)) {
-    const unsigned id = RunId(Utf8(it->path().filename()));
-    if (id != 0) {
-      runs.push_back({id, Utf8(it->path())});
+  std::error_code error;
+  fs::directory_iterator it(FsPath(folder_), error);
+  if (error == std::errc::no_such_file_or_directory) {
+    return scan;  // nothing saved yet
+  }
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::string name = Utf8(it->path().filename());
+    if (RunDigits(name).empty()) {
+      continue;
+    }
+    const std::uint64_t id = RunIdOfName(name);
+    if (id == 0) {
+      scan.skipped.push_back({Utf8(it->path()), "its number is too large for a run's id"});
+      continue;
+    }
+    scan.highest = std::max(scan.highest, id);
+    const std::string notAFile = NotAFile(*it);
+    if (notAFile.empty()) {
+      scan.runs.push_back({id, Utf8(it->path())});
+    } else {
+      scan.skipped.push_back({Utf8(it->path()), notAFile});
     }
   }
-  std::sort(runs.begin(), runs.end(),
+  if (error) {
+    scan.error = error.message();
+  }
+  std::sort(scan.runs.begin(), scan.runs.end(),
             [](const THistoryRun& a, const THistoryRun& b) { return a.id < b.id; });
-  return runs;
+  std::sort(scan.skipped.begin(), scan.skipped.end(),
+            [](const THistorySkipped& a, const THistorySkipped& b) { return a.path < b.path; });
+  return scan;
 }
 
 std::string THistory::Resolve(const std::string& reference) const {
-  const std::vector<THistoryRun> runs = Runs();
+  const THistoryScan scan = Scan();
+  const std::vector<THistoryRun>& runs = scan.runs;
   const std::string name = reference.substr(1);
   auto refuse = [&](const std::string& why) {
     return EReportRefused("'" + reference + "': " + why);
   };
+  if (!scan.error.empty()) {
+    throw refuse("the history in '" + folder_ + "' cannot be read: " + scan.error);
+  }
   if (runs.empty()) {
     throw refuse(folder_.empty() ? "this user has no data folder for a history"
                                  : "no run is saved in '" + folder_ + "'");
   }
-  unsigned number = 0;
+  std::uint64_t number = 0;
   const bool before = name.size() > 1 && name[0] == '-';
   const char* first = name.data() + (before ? 1 : 0);
   const auto [end, parsed] = std::from_chars(first, name.data() + name.size(), number);
@@ -167,26 +223,66 @@ std::string THistory::Resolve(const std::string& reference) const {
   return found->path;
 }
 
-std::string THistory::NextRunPath(std::string& error) const {
+bool THistory::Save(const std::function<bool(const TWriter&)>& write, std::string& savedPath,
+                    std::string& error) const {
   if (folder_.empty()) {
     error = "this user has no data folder";
-    return {};
+    return false;
   }
-  std::error_code failure;
-  fs::create_directories(FsPath(folder_), failure);
-  if (failure) {
-    error = failure.message();
-    return {};
+  error = plat::MakeOwnFolder(folder_);
+  if (!error.empty()) {
+    return false;
   }
-  // Only the user reads their history: the folders made here are private.
-  fs::permissions(FsPath(folder_), fs::perms::owner_all, fs::perm_options::replace, failure);
-  const std::vector<THistoryRun> runs = Runs();
-  // Joined as Runs() lists them, with the system's own separator.
-  return Utf8(FsPath(folder_) / FileName(runs.empty() ? 1 : runs.back().id + 1));
+  const THistoryScan scan = Scan();
+  if (!scan.error.empty()) {
+    error = "the folder cannot be read: " + scan.error;  // the next id would be a guess
+    return false;
+  }
+  constexpr std::uint64_t kLastId = std::numeric_limits<std::uint64_t>::max();
+  const std::string last = "'" + FileName(kLastId) + "' holds the last id there is";
+  if (scan.highest == kLastId) {
+    error = last;
+    return false;
+  }
+  plat::TNewFile file(folder_);
+  if (!file.Open() || !write([&file](std::string_view part) { return file.Write(part); })) {
+    error = file.Error();
+    return false;
+  }
+  // Whoever names run-N first keeps it; the others move on to the next number. Each collision
+  // is another program's saved run, so the attempts end long before the bound.
+  std::uint64_t id = scan.highest + 1;
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    const std::string path = Utf8(FsPath(folder_) / FileName(id));
+    const int result = file.Publish(path);
+    if (result == 0) {
+      savedPath = path;
+      return true;
+    }
+    if (result != EEXIST) {
+      error = file.Error();
+      return false;
+    }
+    if (id == kLastId) {
+      error = last;
+      return false;
+    }
+    ++id;
+  }
+  error = "no free run id after " + std::to_string(id);
+  return false;
 }
 
 bool IsHistoryReference(const std::string& argument) {
   return !argument.empty() && argument[0] == '@';
+}
+
+std::uint64_t RunIdOfName(const std::string& name) {
+  const std::string digits = RunDigits(name);
+  std::uint64_t id = 0;
+  const char* last = digits.data() + digits.size();
+  const auto [end, error] = std::from_chars(digits.data(), last, id);
+  return !digits.empty() && error == std::errc() && end == last ? id : 0;
 }
 
 std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks) {

@@ -11,20 +11,17 @@
 bool SaveToHistory(const THistory& history, const TCliOptions& options, const TRunRecord& record,
                    TIterationLog& log, const TMachineFacts& machine, std::string& savedPath,
                    std::string& error) {
-  const std::string path = history.NextRunPath(error);
-  if (path.empty()) {
-    return false;
+  // Named only once whole and on the disk, and never over another run: programs that finish
+  // at the same moment each keep theirs.
+  const bool saved = history.Save(
+      [&](const THistory::TWriter& write) {
+        return WriteJsonReport(options, record, log, machine, write);
+      },
+      savedPath, error);
+  if (!saved && error.empty()) {
+    error = log.Error();
   }
-  plat::TSafeFile file(path);
-  if (file.Open() &&
-      WriteJsonReport(options, record, log, machine,
-                      [&file](std::string_view part) { return file.Write(part); }) &&
-      file.Commit()) {
-    savedPath = path;
-    return true;
-  }
-  error = !file.Error().empty() ? file.Error() : log.Error();
-  return false;
+  return saved;
 }
 
 THistoryRecorder::THistoryRecorder(TfrmThreads& form, THistory history, std::FILE* errors)

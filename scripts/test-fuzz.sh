@@ -18,7 +18,8 @@ seconds=${TANDREL_FUZZ_SECONDS:-60}
 runs=${TANDREL_FUZZ_RUNS:-150000}
 seed=${TANDREL_FUZZ_SEED:-1}
 dir=build/fuzz
-targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts fuzz_report_reader)
+targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts fuzz_report_reader
+  fuzz_history_listing)
 
 echo "==== $dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

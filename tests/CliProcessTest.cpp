@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -977,6 +979,228 @@ TEST(CliProcessTest, AnExportToDashHasStandardOutputToItself) {
   ASSERT_EQ(compare.Wait(), 0) << compare.Err();
   EXPECT_EQ(compare.Out().rfind("| Report | Machine |", 0), 0u) << compare.Out();
   EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// A private data folder for one test's history, set for the children it starts.
+class HistoryFolder {
+ public:
+  HistoryFolder() : before_(std::getenv("XDG_DATA_HOME")) {
+    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  }
+  ~HistoryFolder() { setenv("XDG_DATA_HOME", before_.c_str(), 1); }
+  std::string Run(const std::string& name) const { return path + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    if (std::filesystem::exists(path)) {
+      for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TempFolder data;
+  const std::string path = data.path + "/tandrel-threads/history";
+
+ private:
+  std::string before_;
+};
+
+const std::vector<std::string> kShortRun = {"-w", "fib", "-n", "1",
+                                            "-i", "1",   "-q", "--no-warnings"};
+
+// Ids go on past 2^32 and runs finishing together each keep theirs; a history its owner made
+// read-only stays so, and the run's status does not change.
+TEST(CliProcessTest, TheHistoryNeverLosesARun) {
+  const HistoryFolder history;
+  Child first(kShortRun);
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  ASSERT_EQ(history.Names(), std::vector<std::string>{"run-1.json"});
+  std::filesystem::copy_file(history.Run("run-1.json"), history.Run("run-4294967295.json"));
+
+  // Started together, so that they finish together.
+  constexpr int kAtOnce = 6;
+  std::vector<std::unique_ptr<Child>> together;
+  for (int i = 0; i < kAtOnce; ++i) {
+    together.push_back(std::make_unique<Child>(kShortRun));
+  }
+  for (auto& child : together) {
+    EXPECT_EQ(child->Wait(), 0) << child->Err();
+    EXPECT_EQ(child->Err(), "");
+  }
+  std::vector<std::string> expected = {"run-1.json", "run-4294967295.json"};
+  for (int i = 1; i <= kAtOnce; ++i) {
+    expected.push_back("run-" + std::to_string(4294967295ULL + static_cast<unsigned>(i)) + ".json");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(history.Names(), expected);
+
+  Child listing({"--history"});
+  ASSERT_EQ(listing.Wait(), 0) << listing.Err();
+  EXPECT_NE(listing.Out().find("\n@4294967301 "), std::string::npos) << listing.Out();
+  Child compared({"--compare", "@last", "@4294967296"});
+  ASSERT_EQ(compared.Wait(), 0) << compared.Err();
+  EXPECT_NE(compared.Out().find("un-4294967301.json  "), std::string::npos) << compared.Out();
+
+  ASSERT_EQ(chmod(history.path.c_str(), 0500), 0);
+  Child readOnly(kShortRun);
+  EXPECT_EQ(readOnly.Wait(), 0);
+  EXPECT_EQ(readOnly.Err(), "tandrel-bench-cli: the run was not saved to the history in '" +
+                                history.path + "': '" + history.path + "' is read-only\n");
+  struct stat after {};
+  ASSERT_EQ(stat(history.path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0500u);
+  EXPECT_EQ(history.Names(), expected);
+  chmod(history.path.c_str(), 0700);
+}
+
+// Every file named like a run that is not listed is named with the reason, without opening a
+// FIFO or a device; a history that cannot be read is an error, not an empty history.
+TEST(CliProcessTest, TheHistoryListingNamesWhatItSkips) {
+  const HistoryFolder history;
+  Child first(kShortRun);
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  const std::string report = ReadFile(history.Run("run-1.json"));
+  WriteFile(history.Run("run-2.json"), report.substr(0, report.size() / 2));
+  WriteFile(history.Run("run-3.json"), "{\"not\": \"a report\"}");
+  ASSERT_EQ(mkfifo(history.Run("run-4.json").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", history.Run("run-5.json").c_str()), 0);
+  for (int id = 6; id <= 12; ++id) {
+    WriteFile(history.Run("run-" + std::to_string(id) + ".json"), "");
+  }
+  Child listing({"--history"});
+  ASSERT_EQ(listing.WaitExit(std::chrono::seconds(20)), 0) << listing.Err();
+  const std::string& said = listing.Err();
+  EXPECT_EQ(said.rfind("tandrel-bench-cli: 11 files named like saved runs in '" + history.path +
+                           "' are left out:\n",
+                       0),
+            0u)
+      << said;
+  for (const char* line : {"\ntandrel-bench-cli:   run-4.json: a FIFO, not a file\n",
+                           "\ntandrel-bench-cli:   run-5.json: a device, not a file\n",
+                           "\ntandrel-bench-cli:   run-2.json: malformed report: not JSON",
+                           "\ntandrel-bench-cli:   run-3.json: not a report",
+                           "\ntandrel-bench-cli:   and 6 more\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
+  }
+  Child run(kShortRun);  // the names it skipped hold ids all the same
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_TRUE(std::filesystem::exists(history.Run("run-13.json")));
+
+  // The page alone on standard output, so that `> page.html` is a page.
+  Child page({"--history", "--export-html", "-"});
+  ASSERT_EQ(page.Wait(), 0) << page.Err();
+  EXPECT_EQ(page.Out().rfind("<!DOCTYPE html>", 0), 0u) << page.Out().substr(0, 200);
+  EXPECT_EQ(page.Out().find("Mean time per run"), std::string::npos);
+
+  std::filesystem::remove_all(history.path);
+  WriteFile(history.path, "a file where the folder should be");
+  Child unreadable({"--history"});
+  EXPECT_EQ(unreadable.Wait(), 2);
+  EXPECT_EQ(unreadable.Err(), "tandrel-bench-cli: cannot read the history in '" + history.path +
+                                  "': Not a directory\n");
+  EXPECT_EQ(unreadable.Out(), "");
+}
+
+// No output, in any mode, replaces a saved run or takes the name the next one would have; an
+// output that cannot be written is refused before the listing prints.
+TEST(CliProcessTest, OutputsNeverTakeASavedRunsName) {
+  const HistoryFolder history;
+  Child first(kShortRun);
+  ASSERT_EQ(first.Wait(), 0) << first.Err();
+  const std::string saved = ReadFile(history.Run("run-1.json"));
+  const TempFolder elsewhere;
+  const std::string link = elsewhere.File("link.html");
+  ASSERT_EQ(symlink(history.Run("run-1.json").c_str(), link.c_str()), 0);
+  auto run = [](std::vector<std::string> more) {
+    more.insert(more.begin(), kShortRun.begin(), kShortRun.end());
+    return more;
+  };
+  const std::string inHistory = "a saved run's name in the history '" + history.path + "'";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--history", "--export-html", history.Run("run-1.json")},
+       "cannot write '" + history.Run("run-1.json") + "': the same file as the saved run '" +
+           history.Run("run-1.json") + "'"},
+      {{"--history", "--export-html", link},
+       "cannot write '" + link + "': the same file as the saved run '" + history.Run("run-1.json") +
+           "'"},
+      {{"--history", "--export-html", history.Run("run-2.json")},
+       "cannot write '" + history.Run("run-2.json") + "': " + inHistory},
+      {{"--history", "--export-html", elsewhere.File("missing/page.html")},
+       "cannot write '" + elsewhere.File("missing/page.html") + "': No such file or directory"},
+      {run({"--json", history.Run("run-2.json")}),
+       "cannot write the JSON report to '" + history.Run("run-2.json") + "': " + inHistory},
+      {run({"--export-csv", history.Run("run-1.json")}),
+       "cannot write '" + history.Run("run-1.json") + "': " + inHistory},
+      {{"--compare", "@1", "--export-markdown", history.Run("run-9.json")},
+       "cannot write '" + history.Run("run-9.json") + "': " + inHistory},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    Child child(arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: " + message + "\n");
+    EXPECT_EQ(child.Out(), "");
+  }
+  EXPECT_EQ(ReadFile(history.Run("run-1.json")), saved);
+  EXPECT_EQ(history.Names(), std::vector<std::string>{"run-1.json"});
+}
+
+// As the superuser with the data folder in a shared place: a link another user planted where
+// the history goes is not followed, and a folder of another user's is neither used nor changed.
+TEST(CliProcessTest, TheHistoryIsNotFollowedIntoAnotherUsersHands) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs the superuser, to plant another user's link";
+  }
+  constexpr uid_t kOther = 65534;
+  const TempFolder shared;
+  ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+  const std::string before = std::getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", shared.path.c_str(), 1);
+  const std::string victim = shared.File("roots-folder");
+  const std::string ours = shared.File("tandrel-threads");
+  ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(ours.c_str(), 0755), 0);
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::string reason;
+  } cases[] = {
+      {"a link owned by another user in root's folder",
+       [&] {
+         ASSERT_EQ(symlink(victim.c_str(), (ours + "/history").c_str()), 0);
+         ASSERT_EQ(lchown((ours + "/history").c_str(), kOther, kOther), 0);
+       },
+       "'" + ours + "/history' is a symbolic link another user made"},
+      {"a history folder of another user's",
+       [&] {
+         ASSERT_EQ(mkdir((ours + "/history").c_str(), 0755), 0);
+         ASSERT_EQ(chown((ours + "/history").c_str(), kOther, kOther), 0);
+       },
+       "'" + ours + "/history' belongs to another user"},
+      {"the folder holding the history is another user's, and so is the link in it",
+       [&] {
+         ASSERT_EQ(chown(ours.c_str(), kOther, kOther), 0);
+         ASSERT_EQ(symlink(victim.c_str(), (ours + "/history").c_str()), 0);
+         ASSERT_EQ(lchown((ours + "/history").c_str(), kOther, kOther), 0);
+       },
+       "the folder holding '" + ours + "/history' belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ours + "/history");
+    ASSERT_EQ(chown(ours.c_str(), 0, 0), 0);
+    c.plant();
+    Child child(kShortRun);
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(child.Err(), "tandrel-bench-cli: the run was not saved to the history in '" + ours +
+                               "/history': " + c.reason + "\n");
+    struct stat after {};
+    ASSERT_EQ(stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0755u);
+    EXPECT_TRUE(std::filesystem::is_empty(victim));
+  }
+  setenv("XDG_DATA_HOME", before.c_str(), 1);
 }
 
 }  // namespace

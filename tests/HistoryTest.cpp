@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "reports/Sparkline.h"
 
@@ -33,18 +36,35 @@ class HistoryTest : public ::testing::Test {
   fs::path folder_;
 };
 
+// Ids are whatever a name holds up to 64 bits: past 2^32 they go on counting; a number too
+// large for an id is named as skipped, never taken for a run.
 TEST_F(HistoryTest, CountsOnlySavedRunsInTheOrderSaved) {
   for (const char* name : {"run-10.json", "run-1.json", "run-3.json", "run-02.json", "run-.json",
-                           "run-4x.json", "other.json", "run-5.json.tmp", "run-99999999999.json"}) {
+                           "run-4x.json", "other.json", "run-5.json.tmp", "run-99999999999.json",
+                           "run-4294967296.json", "run-18446744073709551615.json",
+                           "run-18446744073709551616.json", "run--1.json", ".run-1-2-3.partial"}) {
     Touch(name);
   }
   fs::create_directory(folder_ / "run-7.json.d");
-  std::vector<unsigned> ids;
-  for (const THistoryRun& run : THistory(Folder()).Runs()) {
+  fs::create_directory(folder_ / "run-8.json");
+  const THistoryScan scan = THistory(Folder()).Scan();
+  std::vector<std::uint64_t> ids;
+  for (const THistoryRun& run : scan.runs) {
     ids.push_back(run.id);
   }
-  EXPECT_EQ(ids, (std::vector<unsigned>{1, 3, 10}));
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 3, 10, 4294967296ULL, 99999999999ULL,
+                                             18446744073709551615ULL}));
+  EXPECT_EQ(scan.highest, 18446744073709551615ULL);
+  ASSERT_EQ(scan.skipped.size(), 2u);
+  EXPECT_EQ(scan.skipped[0].path, PathOf("run-18446744073709551616.json"));
+  EXPECT_EQ(scan.skipped[0].reason, "its number is too large for a run's id");
+  EXPECT_EQ(scan.skipped[1].path, PathOf("run-8.json"));
+  EXPECT_EQ(scan.skipped[1].reason, "a folder, not a file");
+  EXPECT_EQ(scan.error, "");
   EXPECT_TRUE(THistory(PathOf("missing")).Runs().empty());
+  EXPECT_EQ(THistory(PathOf("missing")).Scan().error, "");
+  // A history that is not a folder is not an empty one.
+  EXPECT_NE(THistory(PathOf("other.json")).Scan().error, "");
 }
 
 TEST_F(HistoryTest, ResolvesReferencesToSavedRuns) {
@@ -68,7 +88,8 @@ TEST_F(HistoryTest, ResolvesReferencesToSavedRuns) {
       {"@lastx", "", "named @last, @-N or @ID"},
       {"@-", "", "named @last, @-N or @ID"},
       {"@1e3", "", "named @last, @-N or @ID"},
-      {"@99999999999999", "", "named @last, @-N or @ID"},
+      {"@99999999999999", "", "no saved run has that id"},
+      {"@18446744073709551616", "", "named @last, @-N or @ID"},
   };
   for (const auto& c : cases) {
     if (*c.file != '\0') {
@@ -87,23 +108,131 @@ TEST_F(HistoryTest, ResolvesReferencesToSavedRuns) {
   EXPECT_THROW(THistory(PathOf("empty")).Resolve("@last"), EReportRefused);
 }
 
+// Saves `text` as a run; the path saved, or "!" and the reason.
+std::string Save(const THistory& history, const std::string& text) {
+  std::string saved;
+  std::string error;
+  if (!history.Save([&](const THistory::TWriter& write) { return write(text); }, saved, error)) {
+    return "!" + error;
+  }
+  return saved;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 TEST_F(HistoryTest, TheNextRunGoesAfterTheHighestIntoAPrivateFolder) {
   const THistory history(PathOf("deep/er/history"));
-  std::string error;
   const fs::path folder = folder_ / "deep/er/history";
-  EXPECT_EQ(history.NextRunPath(error), (folder / "run-1.json").string());
-  EXPECT_EQ(error, "");
+  EXPECT_EQ(Save(history, "first"), (folder / "run-1.json").string());
+  EXPECT_EQ(Contents((folder / "run-1.json").string()), "first");
   // Windows keeps no such bits (every folder reads as 0777): there the profile keeps it private.
   if (fs::status(folder_).permissions() != fs::perms::all) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder_ / "deep").permissions() & fs::perms::all, fs::perms::owner_all);
   }
-  std::ofstream(folder / "run-41.json") << "{}";
-  EXPECT_EQ(history.NextRunPath(error), (folder / "run-42.json").string());
-  EXPECT_EQ(THistory(folder.string()).Runs().back().path, (folder / "run-41.json").string());
-
+  // A folder that exists keeps its mode: the user chose it.
+  if (fs::status(folder_).permissions() != fs::perms::all) {
+    fs::create_directories(folder_ / "shared/history");
+    const fs::perms chosen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(folder_ / "shared/history", chosen);
+    EXPECT_EQ(Save(THistory(PathOf("shared/history")), "x"),
+              (folder_ / "shared/history/run-1.json").string());
+    EXPECT_EQ(fs::status(folder_ / "shared/history").permissions(), chosen);
+  }
   Touch("a-file");
-  EXPECT_EQ(THistory(PathOf("a-file/history")).NextRunPath(error), "");
-  EXPECT_NE(error, "");
+  EXPECT_EQ(Save(THistory(PathOf("a-file/history")), "x").rfind("!", 0), 0u);
+  EXPECT_FALSE(fs::exists(folder_ / "a-file/history"));
+  EXPECT_EQ(Save(THistory(""), "x"), "!this user has no data folder");
+}
+
+TEST_F(HistoryTest, IdsComeFromWhatIsThereAndNeverWrap) {
+  const struct {
+    std::vector<std::string> present;
+    std::string saved;  // "!": refused with this reason
+  } cases[] = {
+      {{}, "run-1.json"},
+      {{"run-41.json", "run-7.json"}, "run-42.json"},
+      {{"run-4294967295.json"}, "run-4294967296.json"},
+      {{"run-18446744073709551614.json"}, "run-18446744073709551615.json"},
+      {{"run-18446744073709551615.json"},
+       "!'run-18446744073709551615.json' holds the last id there is"},
+      {{"run-99999999999999999999.json", "run-2.json"}, "run-3.json"},
+      {{"run-5.json/"}, "run-6.json"},  // a folder named like a run: its id is taken all the same
+      {{"run-02.json", "notes.txt"}, "run-1.json"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path folder = folder_ / ("case-" + std::to_string(n++));
+    fs::create_directories(folder);
+    for (const std::string& name : c.present) {
+      if (name.back() == '/') {
+        fs::create_directory(folder / name);
+      } else {
+        std::ofstream(folder / name) << "{}";
+      }
+    }
+    const std::string saved = Save(THistory(folder.string()), "report");
+    if (c.saved.front() == '!') {
+      EXPECT_EQ(saved, c.saved);
+      continue;
+    }
+    EXPECT_EQ(saved, (folder / c.saved).string());
+    EXPECT_EQ(Contents(saved), "report");
+    // Nothing else is left behind: no temporary file, nothing replaced.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, c.present.size() + 1) << c.saved;
+  }
+}
+
+// A writer that fails leaves no file at all, named like a run or not.
+TEST_F(HistoryTest, AFailedSaveLeavesNothing) {
+  std::string saved;
+  std::string error;
+  EXPECT_FALSE(THistory(Folder()).Save(
+      [](const THistory::TWriter& write) { return write("half") && false; }, saved, error));
+  EXPECT_EQ(saved, "");
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// Savers that finish at the same moment all keep their runs, each under its own id, whole.
+TEST_F(HistoryTest, ConcurrentSavesKeepEveryRun) {
+  constexpr int kThreads = 8;
+  constexpr int kEach = 6;
+  const THistory history(PathOf("history"));
+  std::vector<std::vector<std::string>> saved(kThreads);
+  {
+    std::vector<std::thread> savers;
+    for (int t = 0; t < kThreads; ++t) {
+      savers.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          saved[t].push_back(
+              Save(history, "saver " + std::to_string(t) + " run " + std::to_string(i)));
+        }
+      });
+    }
+    for (std::thread& saver : savers) {
+      saver.join();
+    }
+  }
+  std::set<std::string> paths;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      const std::string& path = saved[t][static_cast<std::size_t>(i)];
+      ASSERT_NE(path.front(), '!') << path;
+      EXPECT_EQ(Contents(path), "saver " + std::to_string(t) + " run " + std::to_string(i));
+      paths.insert(path);
+    }
+  }
+  EXPECT_EQ(paths.size(), std::size_t{kThreads * kEach});
+  const std::vector<THistoryRun> runs = history.Runs();
+  ASSERT_EQ(runs.size(), std::size_t{kThreads * kEach});
+  EXPECT_EQ(runs.back().id, std::uint64_t{kThreads * kEach});  // no id skipped or repeated
 }
 
 TLoadedReport Report(const std::string& host, const std::string& when, long double fib) {

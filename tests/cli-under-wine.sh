@@ -105,6 +105,28 @@ for names in "José|résumé" "測試|報告"; do
     fail "the refused name printed back: $(cat err.txt)"
 done
 
+# The history: runs finishing together each keep theirs, and ids go on past 2^32. The user's
+# history is the prefix's, found through the variable the program reads.
+local_data=$("$wine" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+history=$("$wine" winepath -u "$local_data\Tandrel Threads\history" 2>/dev/null | tr -d '\r')
+runs() { find "$history" -maxdepth 1 -name 'run-*.json' 2>/dev/null | wc -l; }
+"$wine" "$cli" --workloads=fib -n 1 -i1 --quiet >/dev/null 2>err.txt || fail "a run to save: $(cat err.txt)"
+last=$(find "$history" -maxdepth 1 -name 'run-*.json' | head -1)
+[ -n "$last" ] && cp "$last" "$history/run-4294967295.json" || fail "no run saved in '$history'"
+before=$(runs)
+pids=()
+for _ in 1 2 3 4; do
+  "$wine" "$cli" --workloads=fib -n 1 -i1 --quiet >/dev/null 2>>together.txt &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || fail "a run started beside others failed: $(cat together.txt)"
+done
+[ "$(runs)" -eq $((before + 4)) ] || fail "4 runs at once: the history went from $before to $(runs) runs"
+[ -f "$history/run-4294967299.json" ] || fail "ids after run-4294967295: $(ls "$history" | tr '\n' ' ')"
+"$wine" "$cli" --history >out.txt 2>err.txt || fail "--history: $(cat err.txt)"
+grep -q '^@4294967299 ' out.txt || fail "the listing after 2^32: $(tail -3 out.txt)"
+
 # In a console: a pseudo-terminal, which Wine makes the program's console. The program's name
 # is relative, for cmd.exe.
 cp "$cli" tandrel-bench-cli.exe
