@@ -14,6 +14,6 @@ bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std
 
 // Lists the saved runs through `out` (a line at a time, with its newline) and writes the
 // HTML page asked for. Runs that cannot be read are left out, counted on `err`. Returns the
-// exit status: 0, or 1 when the page cannot be written.
+// exit status: 0, 1 when the page cannot be written, 130 when Ctrl-C stopped the reading.
 int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err = stderr);

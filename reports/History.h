@@ -27,6 +27,8 @@ class THistory {
   // The report a reference names: "@last", "@-N" (N runs before the last) or "@ID". Throws
   // EReportRefused, naming the reference, when there is no such run.
   std::string Resolve(const std::string& reference) const;
+  // The same among `runs`, as Runs() listed them: one listing serves many references.
+  std::string Resolve(const std::string& reference, const std::vector<THistoryRun>& runs) const;
   // Where the next run is saved (the number after the highest), creating the folder (private
   // to the user) first. Empty with `error` set when the folder cannot be made.
   std::string NextRunPath(std::string& error) const;
@@ -34,6 +36,10 @@ class THistory {
  private:
   std::string folder_;
 };
+
+// A saved run's time stamp for people: "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04",
+// shown as ShowableText shows it, "-" when there is none.
+std::string RunDateAndTime(const std::string& timestamp);
 
 // True for an argument that names a saved run rather than a file: it begins with '@'.
 bool IsHistoryReference(const std::string& argument);

@@ -215,10 +215,13 @@ TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
   }
   ASSERT_EQ(rows.size(), 3u) << out_;
   // Cut by characters, never inside one: the start and the end of each name are kept.
-  EXPECT_EQ(rows[1].rfind(options.compareReports[0].substr(0, 3), 0), 0u) << rows[1];
-  EXPECT_NE(rows[1].find("..."), std::string::npos) << rows[1];
-  EXPECT_NE(rows[1].find("\u00e9.json  "), std::string::npos) << rows[1];
-  EXPECT_NE(rows[2].find("...y/\u5831\u544a.json  "), std::string::npos) << rows[2];
+  // The file's own name is kept whole, after as much of its folders as fits.
+  EXPECT_EQ(
+      rows[1].rfind(options.compareReports[0].substr(0, 1) + ".../r\u00e9sum\u00e9.json  ", 0), 0u)
+      << out_;
+  EXPECT_EQ(rows[2].rfind(options.compareReports[1].substr(0, 3) + ".../\u5831\u544a.json  ", 0),
+            0u)
+      << out_;
   EXPECT_NE(rows[2].find("\u03b2\u03ae\u03c4\u03b1"), std::string::npos) << rows[2];
 
   // The exports, under the names given, keep every name whole.

@@ -66,14 +66,17 @@ TEST(HtmlText, MakesReportTextInert) {
       {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
       {"caf\xC3\xA9 \xE6\xB8\xAC", "caf\xC3\xA9 \xE6\xB8\xAC"},  // UTF-8 passes through
       {"bad\xFF", "bad\xEF\xBF\xBD"},                            // not UTF-8
-      {"cut\xE6\xB8", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // a sequence cut short
+      {"cut\xE6\xB8", "cut\xEF\xBF\xBD"},  // a sequence cut short: one U+FFFD, as in the terminal
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong '/'
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
-      {"esc\x1b]0;t\x07", "esc\xEF\xBF\xBD]0;t\xEF\xBF\xBD"},    // C0 controls
-      {"c1\xC2\x9B", "c1\xEF\xBF\xBD"},                          // a C1 control
-      {"line\nbreak",
-       "line\xEF\xBF\xBD"
-       "break"},
+      // Controls are shown as the terminal shows them, never obeyed.
+      {"esc\x1b]0;t\x07", R"(esc\x1b]0;t\x07)"},
+      {"c1\xC2\x9B", R"(c1\u009b)"},
+      {"line\nbreak", R"(line\x0abreak)"},
+      // The bidirectional controls cannot reverse the text around them on the page.
+      {"\u202egnp.exe", R"(\u202egnp.exe)"},
+      {"a\u2067b\u2069\u200f\u061c", R"(a\u2067b\u2069\u200f\u061c)"},
+      {"\ufeffhost\u2028", R"(\ufeffhost\u2028)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HtmlText(c.in), c.out) << c.in;
