@@ -98,6 +98,24 @@ std::string TextAt(long double x, long double y, const std::string& text,
          "\" text-anchor=\"" + anchor + "\">" + HtmlText(text) + "</text>";
 }
 
+// A name in the room beside a plot: cut to `columns` with "...", the whole of it (as far as it
+// is shown anywhere) in a tooltip, so that a long name cannot run over the plot or off the page.
+std::string LabelAt(long double x, long double y, const std::string& text, std::size_t columns,
+                    const char* anchor = "end", const char* cssClass = "label") {
+  const std::string fitted = FittedText(text, columns);
+  const std::string whole = ShownText(text);
+  if (fitted == whole) {
+    return TextAt(x, y, text, anchor, cssClass);
+  }
+  return "<text class=\"" + std::string(cssClass) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+         "\" text-anchor=\"" + anchor + "\"><title>" + HtmlText(whole) + "</title>" +
+         HtmlText(fitted) + "</text>";
+}
+
+// The columns of a name beside a plot: about 7 pixels a column in the charts' 12-pixel face.
+constexpr std::size_t kLabelColumns = 24;
+constexpr std::size_t kSeriesColumns = 40;
+
 std::string Line(long double x1, long double y1, long double x2, long double y2,
                  const char* cssClass) {
   return "<line class=\"" + std::string(cssClass) + "\" x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) +
@@ -224,10 +242,11 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
               "\" r=\"2.5\"/>";
     }
     const std::string cls = "series-" + std::to_string(chart.firstColour + s);
-    svg += "<g class=\"" + cls + "\"><title>" + HtmlText(series.name) +
+    svg += "<g class=\"" + cls + "\"><title>" + HtmlText(ShownText(series.name)) +
            "</title><polyline points=\"" + points + "\"/>" + (series.x.size() <= 400 ? dots : "") +
            "</g>";
-    svg += TextAt(kPlotRight - 4, kPlotTop - 10 + 14.0L * s, series.name, "end", cls.c_str());
+    svg += LabelAt(kPlotRight - 4, kPlotTop - 10 + 14.0L * s, series.name, kSeriesColumns, "end",
+                   cls.c_str());
   }
   if (chart.marker && std::isfinite(*chart.marker)) {
     svg += Line(kPlotLeft, y(*chart.marker), kPlotRight, y(*chart.marker), "marker");
@@ -271,7 +290,7 @@ std::string SvgBoxPlot(const std::string& title, const std::string& unit,
     std::sort(values.begin(), values.end());
     const long double middle = kPlotTop + kRow * (b + 0.5L);
     const std::string cls = "series-" + std::to_string(firstColour + b);
-    svg += TextAt(x.from - 8, middle + 4, boxes[b].label, "end");
+    svg += LabelAt(x.from - 8, middle + 4, boxes[b].label, kLabelColumns);
     if (values.empty()) {
       continue;
     }
@@ -313,7 +332,7 @@ std::string SvgBarChart(const std::string& title, const std::vector<TSvgBar>& ba
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const TSvgBar& bar = bars[b];
     const long double top = kPlotTop + kRow * static_cast<long double>(b);
-    svg += TextAt(x.from - 8, top + 15, bar.label, "end");
+    svg += LabelAt(x.from - 8, top + 15, bar.label, kLabelColumns);
     const bool drawn = std::isfinite(bar.value) && bar.value >= 0;
     const long double end = drawn ? x(bar.value) : x.from;
     svg += "<g class=\"series-" + std::to_string(bar.group) + " bar\">";

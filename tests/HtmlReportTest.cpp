@@ -202,6 +202,19 @@ TEST(SvgChart, QuantilesInterpolateBetweenRanks) {
   EXPECT_TRUE(std::isnan(Quantile({}, 0.5L)));
 }
 
+// A long name beside a plot is cut to its room, never over the bars or off the page; the whole
+// of it stays in a tooltip.
+TEST(SvgChart, LongNamesAreCutBesideThePlotAndWholeInATooltip) {
+  const std::string name = "bench-" + std::string(60, 'x') + ".example.org";
+  const std::string svg = SvgBarChart("t", {{name, 1.0L, "1 s", std::nullopt, std::nullopt, 0}});
+  EXPECT_NE(svg.find("<title>" + name + "</title>bench-" + std::string(15, 'x') + "...</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(SvgBarChart("t", {{"short", 1.0L, "1 s", std::nullopt, std::nullopt, 0}})
+                .find(">short</text>"),
+            std::string::npos);
+}
+
 TEST(SvgChart, ChartsWithoutValuesSaySo) {
   EXPECT_NE(SvgLineChart({"t", "x", "y", {}, {}, {}, true, 0}).find("no values"),
             std::string::npos);
