@@ -9,6 +9,7 @@
 
 #include "app/TestSettings.h"
 #include "platform/system/SysUtils.h"
+#include "reports/TerminalText.h"
 #include "workloads/FibLimits.h"
 
 namespace {
@@ -393,7 +394,10 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
       parser.CheckValues();
     }
   } catch (const TUsageError& error) {
-    result.error = error.line + "\nTry '" + kCliProgramName + " --help' for more information.";
+    // The line quotes the arguments as they were given: shown, so that one cannot drive the
+    // terminal through the message.
+    result.error = FittedText(error.line, kMessageColumns) + "\nTry '" + kCliProgramName +
+                   " --help' for more information.";
   } catch (const plat::Exception& error) {
     result.error = plat::ErrorReportText(error.Message);
   }

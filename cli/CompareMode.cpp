@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "cli/OutputFiles.h"
+#include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
+#include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
+#include "reports/TerminalText.h"
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
   plat::TSafeFile file(path);
@@ -22,7 +25,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
-    std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+    std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
     return 2;
   }
   std::vector<TLoadedReport> reports;
@@ -30,8 +33,9 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     try {
       reports.push_back(ReadReport(path));
     } catch (const EReportRefused& refusal) {
-      std::fprintf(err, "%s: %s\n", kCliProgramName, refusal.what());
-      return 2;
+      std::fputs(MessageLine(kCliProgramName, refusal.what()).c_str(), err);
+      // Ctrl-C while a report was read or parsed ends the program as it would a test.
+      return plat::InterruptRequested() ? 130 : 2;
     }
   }
   const TReportTable table = CompareReports(reports, blocks);
@@ -48,13 +52,14 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     std::vector<std::string> names;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       names.push_back(std::to_string(i + 1) + ". " +
-                      (reports[i].hostName.empty() ? "-" : reports[i].hostName));
+                      (reports[i].hostName.empty() ? "-" : ShownText(reports[i].hostName)));
     }
     html = RenderHtmlReport(HtmlPageForReports(
         std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",
         reports, names, table));
   }
   int status = 0;
+  const bool toTerminal = plat::StandardOutputIsTerminal();
   const struct {
     const std::string& path;
     std::string text;
@@ -65,10 +70,11 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
   for (const auto& e : exports) {
     std::string error;
     if (e.path == "-") {
-      out(e.text);
+      // Exact into a file or a pipe; on a terminal, a report's escapes are shown, not obeyed.
+      out(toTerminal ? ShowableLines(e.text) : e.text);
     } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
-      std::fprintf(err, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   error.c_str());
+      std::fputs(MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + error).c_str(),
+                 err);
       status = 1;
     }
   }

@@ -238,7 +238,8 @@ void TConsoleRun::Warn(const TRunWarning& warning) {
     return;
   }
   display_.Clear();
-  std::fprintf(stderr, "%s: warning: %s\n", kCliProgramName, warning.message.c_str());
+  // A warning may quote the machine's own files (the frequency governor): shown, not obeyed.
+  std::fputs(MessageLine(kCliProgramName, "warning: " + warning.message).c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -335,7 +336,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   // Refused before anything runs, rather than after a test of many minutes.
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kCliProgramName, unwritable.c_str());
+    std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), stderr);
     return 2;
   }
   std::optional<TLoadedReport> baseline;
@@ -343,7 +344,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
     try {
       baseline = ReadReport(options.baselinePath);
     } catch (const EReportRefused& refusal) {
-      std::fprintf(stderr, "%s: baseline %s\n", kCliProgramName, refusal.what());
+      std::fputs(MessageLine(kCliProgramName, std::string("baseline ") + refusal.what()).c_str(),
+                 stderr);
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
@@ -351,8 +353,10 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                           ChosenWorkloads(options)};
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
-      std::fprintf(stderr, "%s: cannot compare with the baseline '%s': %s\n", kCliProgramName,
-                   options.baselinePath.c_str(), reason.c_str());
+      std::fputs(MessageLine(kCliProgramName, "cannot compare with the baseline '" +
+                                                  options.baselinePath + "': " + reason)
+                     .c_str(),
+                 stderr);
       return 2;
     }
   }
@@ -362,8 +366,10 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   }
   if (!options.jsonPath.empty() && run.IterationLog() != nullptr &&
       !run.IterationLog()->Error().empty()) {
-    std::fprintf(stderr, "%s: cannot create a temporary file for the JSON report: %s\n",
-                 kCliProgramName, run.IterationLog()->Error().c_str());
+    std::fputs(MessageLine(kCliProgramName, "cannot create a temporary file for the JSON report: " +
+                                                run.IterationLog()->Error())
+                   .c_str(),
+               stderr);
     return 1;
   }
   if (run.Start()) {

@@ -1,13 +1,17 @@
 #include "cli/HistoryMode.h"
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "cli/OutputFiles.h"
+#include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -31,12 +35,18 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
   if (skipped.empty()) {
     return;
   }
-  std::fprintf(err, "%s: %zu file%s named like saved runs in '%s' %s left out:\n", kCliProgramName,
-               skipped.size(), skipped.size() == 1 ? "" : "s", history.Folder().c_str(),
-               skipped.size() == 1 ? "is" : "are");
+  std::fputs(
+      MessageLine(kCliProgramName, std::to_string(skipped.size()) + " file" +
+                                       (skipped.size() == 1 ? "" : "s") +
+                                       " named like saved runs in '" + history.Folder() + "' " +
+                                       (skipped.size() == 1 ? "is" : "are") + " left out:")
+          .c_str(),
+      err);
   for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
-    std::fprintf(err, "%s:   %s: %s\n", kCliProgramName, FileNameOf(skipped[i].path).c_str(),
-                 skipped[i].reason.c_str());
+    std::fputs(
+        MessageLine(kCliProgramName, "  " + FileNameOf(skipped[i].path) + ": " + skipped[i].reason)
+            .c_str(),
+        err);
   }
   if (skipped.size() > kSkippedNamed) {
     std::fprintf(err, "%s:   and %zu more\n", kCliProgramName, skipped.size() - kSkippedNamed);
@@ -46,14 +56,21 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
 }  // namespace
 
 bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std::string& error) {
-  try {
-    if (IsHistoryReference(options.baselinePath)) {
-      options.baselinePath = history.Resolve(options.baselinePath);
-    }
-    for (std::string& report : options.compareReports) {
-      if (IsHistoryReference(report)) {
-        report = history.Resolve(report);
+  // The folder is listed once, when a reference first needs it, for all the references: a
+  // comparison of thousands of saved runs listed the folder once per run.
+  std::optional<std::vector<THistoryRun>> runs;
+  auto resolve = [&](std::string& reference) {
+    if (IsHistoryReference(reference)) {
+      if (!runs) {
+        runs = history.Runs();
       }
+      reference = history.Resolve(reference, *runs);
+    }
+  };
+  try {
+    resolve(options.baselinePath);
+    for (std::string& report : options.compareReports) {
+      resolve(report);
     }
   } catch (const EReportRefused& refusal) {
     error = std::string("no such saved run: ") + refusal.what();
@@ -66,8 +83,10 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const THistoryScan scan = history.Scan();
   if (!scan.error.empty()) {
-    std::fprintf(err, "%s: cannot read the history in '%s': %s\n", kCliProgramName,
-                 history.Folder().c_str(), scan.error.c_str());
+    std::fputs(MessageLine(kCliProgramName,
+                           "cannot read the history in '" + history.Folder() + "': " + scan.error)
+                   .c_str(),
+               err);
     return 2;
   }
   // The page must not replace a saved run it is made from, nor anything else named like one:
@@ -82,7 +101,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     }
     const std::string unwritable = CheckOutputFiles(options, read);
     if (!unwritable.empty()) {
-      std::fprintf(err, "%s: %s\n", kCliProgramName, unwritable.c_str());
+      std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
       return 2;
     }
   }
@@ -93,6 +112,9 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     try {
       rows.push_back({run, ReadReport(run.path)});
     } catch (const EReportRefused& refusal) {
+      if (plat::InterruptRequested()) {
+        return 130;  // Ctrl-C, not a damaged run
+      }
       // A report damaged or edited by hand: the others are still worth listing.
       skipped.push_back({run.path, Reason(refusal.what(), run.path)});
     }
@@ -115,23 +137,34 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     std::string name = "@";
     name += std::to_string(row.run.id);
     name += ' ';
-    name += row.report.hostName.empty() ? "-" : row.report.hostName;
+    name += row.report.hostName.empty() ? "-" : ShownText(row.report.hostName);
     names.push_back(std::move(name));
     reports.push_back(std::move(row.report));
   }
   THtmlPage page = HtmlPageForReports(std::string(kProductName) + ": saved runs", reports, names,
                                       CompareReports(reports, true));
-  page.subtitle = std::to_string(reports.size()) + " runs saved in " + history.Folder();
+  page.subtitle = {std::to_string(reports.size()) + " runs saved in ", ShownText(history.Folder())};
+  // Each run's date and time beside its name: a history is read by when.
+  if (page.reports) {
+    page.reports->header.insert(page.reports->header.begin() + 1, "Date and time (UTC)");
+    for (std::size_t r = 0; r < page.reports->rows.size() && r < reports.size(); ++r) {
+      page.reports->rows[r].insert(page.reports->rows[r].begin() + 1,
+                                   RunDateAndTime(reports[r].timestamp));
+    }
+    ++page.reports->textColumns;
+  }
   const std::string html = RenderHtmlReport(page);
   if (options.htmlPath == "-") {
-    out(html);
+    out(plat::StandardOutputIsTerminal() ? ShowableLines(html) : html);
     return 0;
   }
   plat::TSafeFile file(options.htmlPath);
   if (file.Open() && file.Write(html) && file.Commit()) {
     return 0;
   }
-  std::fprintf(err, "%s: cannot write '%s': %s\n", kCliProgramName, options.htmlPath.c_str(),
-               file.Error().c_str());
+  std::fputs(
+      MessageLine(kCliProgramName, "cannot write '" + options.htmlPath + "': " + file.Error())
+          .c_str(),
+      err);
   return 1;
 }

@@ -17,6 +17,7 @@ bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std
 // listing. Files named like saved runs that cannot be listed are named on `err` with the
 // reason, a few by name and the rest counted. Returns the exit status: 0; 2 when the history
 // cannot be read or the page cannot be written or would replace a saved run (checked before
-// anything is printed); 1 when writing the page fails at the end.
+// anything is printed); 1 when writing the page fails at the end;
+// 130 when Ctrl-C stopped the reading.
 int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err = stderr);

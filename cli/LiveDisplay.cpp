@@ -5,6 +5,7 @@
 
 #include "platform/system/SysUtils.h"
 #include "platform/system/Terminal.h"
+#include "reports/TerminalText.h"
 
 std::string TLiveDisplay::Text(int iteration, int iterations,
                                const std::vector<TLiveWorker>& workers, long double now,
@@ -19,17 +20,19 @@ std::string TLiveDisplay::Text(int iteration, int iterations,
       text += " done";
     }
   }
-  // The last column is left free: writing into it moves some terminals to the next line.
-  if (columns > 0 && text.size() > static_cast<std::size_t>(columns - 1)) {
-    text.resize(static_cast<std::size_t>(columns - 1));
+  // The last column is left free: writing into it moves some terminals to the next line. Cut
+  // by the columns the characters take, never inside one.
+  if (columns > 0 && DisplayWidth(text) > static_cast<std::size_t>(columns - 1)) {
+    text = ShownPrefix(text, static_cast<std::size_t>(columns - 1));
   }
   return text;
 }
 
 std::string TLiveDisplay::Overwrite(const std::string& text, std::size_t previousWidth) {
   std::string line = "\r" + text;
-  if (previousWidth > text.size()) {
-    line.append(previousWidth - text.size(), ' ');
+  const std::size_t width = DisplayWidth(text);
+  if (previousWidth > width) {
+    line.append(previousWidth - width, ' ');
   }
   return line;
 }
@@ -53,7 +56,7 @@ void TLiveDisplay::Draw(int iteration, int iterations, const std::vector<TLiveWo
     previous = std::min(previous, static_cast<std::size_t>(columns - 1));
   }
   Write(Overwrite(text, previous));
-  width_ = std::max(text.size(), std::size_t{1});
+  width_ = std::max(DisplayWidth(text), std::size_t{1});
 }
 
 void TLiveDisplay::Clear() {

@@ -64,8 +64,9 @@ bool TRunReports::OpenExports() {
     }
     e.file = std::make_unique<TSafeFile>(e.path);
     if (!e.file->Open() || !e.file->Write(e.header)) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
+      std::fputs(
+          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
+          stderr);
       return false;
     }
   }
@@ -96,8 +97,9 @@ bool TRunReports::WriteExports() {
       ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
     }
     if (!ok || !e.file->Commit()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   e.file->Error().c_str());
+      std::fputs(
+          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
+          stderr);
       written = false;
     }
   }
@@ -190,8 +192,10 @@ bool TRunReports::WriteJson(TIterationLog* log) {
   }
   if (!written) {
     const std::string reason = !file.Error().empty() ? file.Error() : log->Error();
-    std::fprintf(stderr, "%s: cannot write the JSON report to '%s': %s\n", kCliProgramName,
-                 options_.jsonPath.c_str(), reason.c_str());
+    std::fputs(MessageLine(kCliProgramName,
+                           "cannot write the JSON report to '" + options_.jsonPath + "': " + reason)
+                   .c_str(),
+               stderr);
     return false;
   }
   return true;
@@ -205,14 +209,17 @@ bool TRunReports::WriteHtml() {
       HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
                       comparisons_, machine_}));
   if (options_.htmlPath == "-") {
-    return WriteStandardOutput(page) || StandardOutputError() != 0;
+    return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
+           StandardOutputError() != 0;
   }
   TSafeFile file(options_.htmlPath);
   if (file.Open() && file.Write(page) && file.Commit()) {
     return true;
   }
-  std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, options_.htmlPath.c_str(),
-               file.Error().c_str());
+  std::fputs(
+      MessageLine(kCliProgramName, "cannot write '" + options_.htmlPath + "': " + file.Error())
+          .c_str(),
+      stderr);
   return false;
 }
 
@@ -225,8 +232,10 @@ void TRunReports::SaveRun(TIterationLog* log) {
   std::string error;
   if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log, machine_, saved,
                      error)) {
-    std::fprintf(stderr, "%s: the run was not saved to the history in '%s': %s\n", kCliProgramName,
-                 options_.historyFolder.c_str(), error.c_str());
+    std::fputs(MessageLine(kCliProgramName, "the run was not saved to the history in '" +
+                                                options_.historyFolder + "': " + error)
+                   .c_str(),
+               stderr);
     std::fflush(stderr);
   }
 }

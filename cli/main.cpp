@@ -12,6 +12,7 @@
 #include "platform/system/ProgramEntry.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/TerminalGlyphs.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -50,16 +51,18 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   }
   std::string refusal;
   if (!ResolveHistoryReferences(options, history, refusal)) {
-    std::fprintf(stderr, "%s: %s\n", kCliProgramName, refusal.c_str());
+    std::fputs(MessageLine(kCliProgramName, refusal).c_str(), stderr);
     return CloseOutput(2);
   }
   const auto out = [](const std::string& text) { plat::WriteStandardOutput(text); };
+  // Reading reports can take a while too (a large one, or one from a pipe): Ctrl-C stops it
+  // with the usual status rather than killing the program mid-write.
+  plat::InstallInterruptHandler();
   if (options.listHistory) {
     return CloseOutput(RunHistoryMode(options, history, plat::TerminalShowsBlockCharacters(), out));
   }
   if (options.compare) {
     return CloseOutput(RunCompareMode(options, plat::TerminalShowsBlockCharacters(), out));
   }
-  plat::InstallInterruptHandler();
   return CloseOutput(RunConsoleBenchmark(options));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/system/TerminalGlyphs.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -39,25 +40,22 @@ std::string Bar(long double value, long double largest, int width, bool blocks) 
 
 }  // namespace
 
-std::size_t DisplayWidth(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
-  }));
-}
-
 std::vector<std::string> DrawBarChart(const std::vector<TBar>& bars, int width, bool blocks) {
   std::size_t labelWidth = 0;
   long double largest = 0.0L;
+  std::vector<std::string> labels;
   for (const TBar& bar : bars) {
-    labelWidth = std::max(labelWidth, DisplayWidth(bar.label));
+    labels.push_back(FittedText(bar.label, kBarLabelColumns));
+    labelWidth = std::max(labelWidth, DisplayWidth(labels.back()));
     if (bar.value > largest) {
       largest = bar.value;
     }
   }
   std::vector<std::string> lines;
-  for (const TBar& bar : bars) {
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const TBar& bar = bars[i];
     const std::string drawn = Bar(bar.value, largest, width, blocks);
-    std::string line = bar.label + std::string(labelWidth - DisplayWidth(bar.label), ' ') + " " +
+    std::string line = labels[i] + std::string(labelWidth - DisplayWidth(labels[i]), ' ') + " " +
                        (blocks && plat::TerminalShowsPartialBlocks() ? "\u2502" : "|") + drawn;
     if (!bar.note.empty()) {
       line +=

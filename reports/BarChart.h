@@ -2,11 +2,17 @@
 // largest, drawn with block characters or, where those cannot be shown, with '#'.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "reports/TerminalText.h"
+
+// The most columns a bar's label takes; a longer one ends in "...".
+inline constexpr std::size_t kBarLabelColumns = 40;
+
 struct TBar {
-  std::string label;  // UTF-8
+  std::string label;  // as it came, from a report too: shown escaped and cut to kBarLabelColumns
   long double value;  // at least 0; NaN or negative values draw no bar
   std::string note;   // written after the bar, such as the value and its unit
 };
@@ -16,6 +22,3 @@ struct TBar {
 // so that close values stay distinguishable (whole full blocks where the console's fonts lack
 // the eighths); otherwise they are plain ASCII.
 std::vector<std::string> DrawBarChart(const std::vector<TBar>& bars, int width, bool blocks);
-
-// The number of terminal cells a UTF-8 text takes (one per character; no wide characters).
-std::size_t DisplayWidth(const std::string& text);

@@ -81,14 +81,24 @@ std::string NotAFile(const fs::directory_entry& entry) {
   }
 }
 
-// "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04".
+// "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04". The time stamp is the saved report's text:
+// 19 bytes of it are enough for an escape that writes the clipboard or sets the title, so it
+// is shown, never printed as it came.
 std::string DateAndTime(const std::string& timestamp) {
+  return RunDateAndTime(timestamp);
+}
+
+}  // namespace
+
+std::string RunDateAndTime(const std::string& timestamp) {
   std::string shown = timestamp.substr(0, 19);
   if (shown.size() > 10 && shown[10] == 'T') {
     shown[10] = ' ';
   }
-  return shown.empty() ? "-" : shown;
+  return shown.empty() ? "-" : FittedText(shown, 19);
 }
+
+namespace {
 
 std::string Padded(const std::string& text, std::size_t width) {
   const std::size_t shown = DisplayWidth(text);
@@ -98,10 +108,12 @@ std::string Padded(const std::string& text, std::size_t width) {
 // Shown as text whatever a saved report holds: a host name or processor name comes from the
 // machine's own files, and must not drive the terminal.
 std::string Machine(const TLoadedReport& report) {
-  std::string machine = report.hostName.empty() ? "-" : report.hostName;
-  return ShowableText(report.processorName.empty() ? machine
-                                                   : machine + ", " + report.processorName);
+  std::string machine = report.hostName.empty() ? "-" : ShownText(report.hostName);
+  return report.processorName.empty() ? machine : machine + ", " + ShownText(report.processorName);
 }
+
+// A host's column in the listing: the full name stays in the saved report.
+constexpr std::size_t kHostColumns = 40;
 
 std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
   std::vector<std::vector<std::string>> table = {
@@ -120,7 +132,7 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
                  (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
     }
     table.push_back({"@" + std::to_string(row.run.id), DateAndTime(r.timestamp),
-                     r.hostName.empty() ? "-" : ShowableText(r.hostName),
+                     r.hostName.empty() ? "-" : FittedText(r.hostName, kHostColumns),
                      workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
                      results});
   }
@@ -187,8 +199,11 @@ THistoryScan THistory::Scan() const {
 }
 
 std::string THistory::Resolve(const std::string& reference) const {
-  const THistoryScan scan = Scan();
-  const std::vector<THistoryRun>& runs = scan.runs;
+  return Resolve(reference, Scan().runs);
+}
+
+std::string THistory::Resolve(const std::string& reference,
+                              const std::vector<THistoryRun>& runs) const {
   const std::string name = reference.substr(1);
   auto refuse = [&](const std::string& why) {
     return EReportRefused("'" + reference + "': " + why);

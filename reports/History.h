@@ -54,10 +54,16 @@ class THistory {
   using TWriter = std::function<bool(std::string_view)>;
   bool Save(const std::function<bool(const TWriter&)>& write, std::string& savedPath,
             std::string& error) const;
+  // The same among `runs`, as Runs() listed them: one listing serves many references.
+  std::string Resolve(const std::string& reference, const std::vector<THistoryRun>& runs) const;
 
  private:
   std::string folder_;
 };
+
+// A saved run's time stamp for people: "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04",
+// shown as ShowableText shows it, "-" when there is none.
+std::string RunDateAndTime(const std::string& timestamp);
 
 // True for an argument that names a saved run rather than a file: it begins with '@'.
 bool IsHistoryReference(const std::string& argument);

@@ -23,6 +23,9 @@ body { background: var(--bg); color: var(--fg); font: 15px/1.45 system-ui, sans-
   margin: 2em auto; max-width: 60em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin-bottom: 0.1em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
 .subtitle { color: var(--muted); margin-top: 0; }
+h1, .subtitle, td, th, dd { overflow-wrap: anywhere; }
+svg text { unicode-bidi: isolate; } svg text.chart-title { font-weight: 600; }
+svg .axis-break { fill: none; stroke: var(--muted); stroke-width: 1.5; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 th, td { padding: 0.2em 0.8em; border-bottom: 1px solid var(--grid); text-align: left; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
@@ -47,6 +50,11 @@ std::string Section(const std::string& heading, const std::string& body) {
   return "<section><h2>" + HtmlText(heading) + "</h2>\n" + body + "</section>\n";
 }
 
+// A text from outside the program: its own direction cannot reorder the page around it.
+std::string Isolated(const std::string& text) {
+  return "<bdi>" + HtmlText(text) + "</bdi>";
+}
+
 std::string Table(const THtmlTable& table) {
   std::string html = "<table><thead><tr>";
   for (const std::string& cell : table.header) {
@@ -56,7 +64,8 @@ std::string Table(const THtmlTable& table) {
   for (const std::vector<std::string>& row : table.rows) {
     html += "<tr>";
     for (std::size_t c = 0; c < row.size(); ++c) {
-      html += (c < table.textColumns ? "<td>" : "<td class=\"num\">") + HtmlText(row[c]) + "</td>";
+      html += c < table.textColumns ? "<td>" + Isolated(row[c]) + "</td>"
+                                    : "<td class=\"num\">" + HtmlText(row[c]) + "</td>";
     }
     html += "</tr>\n";
   }
@@ -67,7 +76,7 @@ std::string Facts(const THtmlPage& page) {
   std::string html = "<dl class=\"facts\">\n";
   for (const auto& [name, value] : page.facts) {
     html +=
-        "<dt>" + HtmlText(name) + "</dt><dd>" + HtmlText(value.empty() ? "-" : value) + "</dd>\n";
+        "<dt>" + HtmlText(name) + "</dt><dd>" + Isolated(value.empty() ? "-" : value) + "</dd>\n";
   }
   return html + "</dl>\n";
 }
@@ -107,7 +116,7 @@ std::string TimeCharts(const std::vector<THtmlWorkload>& workloads) {
 }
 
 std::string BaselineCharts(const THtmlPage& page) {
-  std::string html = "<p>Compared with the baseline " + HtmlText(page.baselineName) + ":</p>\n";
+  std::string html = "<p>Compared with the baseline " + Isolated(page.baselineName) + ":</p>\n";
   THtmlTable table{{"Workload", "Baseline [s]", "This run [s]", "Ratio", "Verdict"}, {}, 1};
   std::vector<TSvgBar> bars;
   for (const TWorkloadComparison& c : page.baseline) {
@@ -161,7 +170,12 @@ std::string ClockChart(const std::vector<THtmlClockSample>& samples) {
 
 }  // namespace
 
-THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads) {
+std::string IncomparableScore(const std::string& score) {
+  return score + " (not comparable)";
+}
+
+THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads,
+                        const std::vector<std::string>& incomparableScores) {
   THtmlTable table{{"Workload", "Iterations", "Mean [s]", "Median [s]", "Minimum [s]",
                     "Maximum [s]", "Std. dev. [s]", "Mean score"},
                    {},
@@ -171,7 +185,11 @@ THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads) {
                           FixedNumber(w.seconds.median, 3), FixedNumber(w.seconds.minimum, 3),
                           FixedNumber(w.seconds.maximum, 3),
                           FixedNumber(w.seconds.standardDeviation, 3),
-                          w.scores ? FixedNumber(w.scores->mean, 2) : "-"});
+                          !w.scores ? std::string("-")
+                          : std::find(incomparableScores.begin(), incomparableScores.end(),
+                                      w.label) != incomparableScores.end()
+                              ? IncomparableScore(FixedNumber(w.scores->mean, 2))
+                              : FixedNumber(w.scores->mean, 2)});
   }
   return table;
 }
@@ -186,7 +204,11 @@ std::string RenderHtmlReport(const THtmlPage& page) {
       HtmlText(page.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<h1>" +
       HtmlText(page.title) + "</h1>\n";
   if (!page.subtitle.empty()) {
-    html += "<p class=\"subtitle\">" + HtmlText(page.subtitle) + "</p>\n";
+    html += "<p class=\"subtitle\">";
+    for (std::size_t k = 0; k < page.subtitle.size(); ++k) {
+      html += k % 2 == 1 ? Isolated(page.subtitle[k]) : HtmlText(page.subtitle[k]);
+    }
+    html += "</p>\n";
   }
   if (!page.facts.empty()) {
     html += Section("Machine", Facts(page));
@@ -195,7 +217,7 @@ std::string RenderHtmlReport(const THtmlPage& page) {
     html += Section("Results", Lines(page));
   }
   if (!page.workloads.empty()) {
-    html += Section("Summary", Table(SummaryTable(page.workloads)));
+    html += Section("Summary", Table(SummaryTable(page.workloads, page.incomparableScores)));
     html += Section("Times", TimeCharts(page.workloads));
   }
   if (!page.baseline.empty()) {
@@ -256,6 +278,18 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
   THtmlPage page;
   page.title = title;
   page.reports = THtmlTable{table.header, table.shownRows, 3};
+  // A score the report marks as not comparable with the reference machine's says so.
+  for (std::size_t r = 0; r < reports.size() && r < page.reports->rows.size(); ++r) {
+    if (reports[r].scoresComparable) {
+      continue;
+    }
+    for (std::size_t c = 3; c + 1 < page.reports->header.size(); c += 2) {
+      std::string& score = page.reports->rows[r][c + 1];
+      if (page.reports->header[c].rfind("Pi(", 0) == 0 && score != "-") {
+        score = IncomparableScore(score);
+      }
+    }
+  }
   // The workloads in order of first appearance, as the table's columns are.
   std::vector<std::pair<TWorkload, std::int32_t>> columns;
   for (const TLoadedReport& report : reports) {

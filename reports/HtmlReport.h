@@ -40,7 +40,10 @@ struct THtmlTable {
 
 struct THtmlPage {
   std::string title;
-  std::string subtitle;  // when and where
+  // When and where, in pieces: the program's own words, and at the odd places the texts from
+  // outside (a host name, a folder), each isolated so that its direction cannot spill over
+  // onto the words around it.
+  std::vector<std::string> subtitle;
   std::vector<std::pair<std::string, std::string>> facts;
   // The result lines as the program printed them; a long run keeps the first and the last
   // and counts the rest.
@@ -57,12 +60,19 @@ struct THtmlPage {
   // Not sampled at all: none. Sampled where nothing could be read: an empty series.
   std::optional<std::vector<THtmlClockSample>> clock;
   std::vector<std::string> warnings;
+  // The workloads (by label) whose scores are not comparable with the reference machine's,
+  // as the JSON report marks them: their scores say so wherever they are shown.
+  std::vector<std::string> incomparableScores;
 };
 
 std::string RenderHtmlReport(const THtmlPage& page);
 
 // The summary table of a run's workloads.
-THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads);
+THtmlTable SummaryTable(const std::vector<THtmlWorkload>& workloads,
+                        const std::vector<std::string>& incomparableScores = {});
+
+// A score as the page shows it when it is not comparable with the reference machine's.
+std::string IncomparableScore(const std::string& score);
 
 // Keeps at most `first` + `last` lines of a run's output, counting what falls between.
 class TLineKeeper {

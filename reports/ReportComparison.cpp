@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "reports/BarChart.h"
 #include "reports/ResultExport.h"
@@ -32,24 +34,8 @@ std::string RatioText(const TComparison& c, bool unicode) {
 // characters a shortened name keeps.
 constexpr std::size_t kTableWidth = 80;
 constexpr std::size_t kShortestName = 10;
-
-// `text` in at most `width` characters (not bytes: a name may be "測試.json"): its start and its
-// end, which for a path is the file's own name, joined by "...".
-std::string Shortened(const std::string& text, std::size_t width) {
-  if (DisplayWidth(text) <= width) {
-    return text;
-  }
-  std::vector<std::size_t> starts;  // byte offset of each character
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      starts.push_back(i);
-    }
-  }
-  const std::size_t kept = width > 3 ? width - 3 : 0;
-  const std::size_t head = kept / 3;
-  const std::size_t tail = kept - head;
-  return text.substr(0, starts[head]) + "..." + text.substr(starts[starts.size() - tail]);
-}
+// A report's own file name is kept whole up to this many columns, however narrow the table.
+constexpr std::size_t kLongestFileName = 32;
 
 std::string MachineOf(const TLoadedReport& report) {
   return report.hostName.empty() ? "-" : report.hostName;
@@ -85,11 +71,11 @@ std::vector<std::string> BaselineLines(const TLoadedReport& baseline,
                                        bool blocks) {
   // The report's texts are shown, not obeyed: a host name could otherwise clear the screen or
   // start a forged line of its own.
-  std::string machine = ShowableText(baseline.hostName);
+  std::string machine = ShownText(baseline.hostName);
   if (!baseline.processorName.empty()) {
-    machine += (machine.empty() ? "" : ", ") + ShowableText(baseline.processorName);
+    machine += (machine.empty() ? "" : ", ") + ShownText(baseline.processorName);
   }
-  std::vector<std::string> lines = {"Compared with the baseline '" + ShowableText(baseline.path) +
+  std::vector<std::string> lines = {"Compared with the baseline '" + ShownText(baseline.path) +
                                     "'" + (machine.empty() ? "" : " (" + machine + ")") + ":"};
   std::vector<TBar> bars;
   for (const TWorkloadComparison& c : comparisons) {
@@ -133,10 +119,11 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
   }
   for (const TLoadedReport& report : reports) {
     // The CSV keeps the texts as the report has them, an unknown machine empty as any missing
-    // value; the terminal and Markdown get them with their control characters shown.
+    // value; Markdown gets them with their control characters shown, and the page cut to what
+    // is shown (the terminal's table cuts them from the texts themselves, to its widths).
     std::vector<std::string> plain = {report.path, report.hostName, report.processorName};
-    std::vector<std::string> shown = {ShowableText(report.path), ShowableText(MachineOf(report)),
-                                      ShowableText(report.processorName)};
+    std::vector<std::string> shown = {ShownText(report.path), ShownText(MachineOf(report)),
+                                      ShownText(report.processorName)};
     for (const auto& column : columns) {
       const auto found = std::find_if(
           report.workloads.begin(), report.workloads.end(), [&](const TReportWorkload& w) {
@@ -172,8 +159,9 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
         } else if (i > 0) {
           note += "  " + RatioText(CompareTimes(reference->seconds, w.seconds), blocks);
         }
-        bars.push_back({std::to_string(i + 1) + ". " + ShowableText(MachineOf(reports[i])),
-                        w.seconds.mean, note});
+        bars.push_back(
+            {std::to_string(i + 1) + ". " + FittedText(MachineOf(reports[i]), kBarLabelColumns),
+             w.seconds.mean, note});
       }
     }
     table.chart.push_back(WorkloadLabel(key, argument) + ":");
@@ -185,36 +173,63 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
 }
 
 std::vector<std::string> ReportTableLines(const TReportTable& table) {
-  std::vector<std::size_t> widths(table.header.size(), 0);
-  auto measure = [&](const std::vector<std::string>& row) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
-    }
+  // The name columns are cut from the texts as the reports have them, so that a cut never
+  // falls inside a character or an escape; an unknown machine shows as "-".
+  auto name = [&](std::size_t row, std::size_t column) -> std::string_view {
+    const std::string& text = table.plainRows[row][column];
+    return column == 1 && text.empty() ? std::string_view("-") : std::string_view(text);
   };
-  measure(table.header);
-  for (const auto& row : table.shownRows) {
-    measure(row);
+  std::vector<std::size_t> widths(table.header.size(), 0);
+  std::size_t fileName = kShortestName;
+  for (std::size_t i = 0; i < table.header.size(); ++i) {
+    widths[i] = DisplayWidth(table.header[i]);
+  }
+  for (std::size_t r = 0; r < table.shownRows.size(); ++r) {
+    const auto& row = table.shownRows[r];
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const bool named = i < 3 && r < table.plainRows.size();
+      widths[i] = std::max(widths[i], DisplayWidth(named ? ShownText(name(r, i)) : row[i]));
+    }
+    if (r < table.plainRows.size()) {
+      const std::string_view path = name(r, 0);
+      const std::size_t slash = path.find_last_of("/\\");
+      const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash);
+      fileName = std::max(fileName, DisplayWidth(FittedText(file, kLongestFileName)) + 3);
+    }
   }
   // A line longer than the console wraps and breaks every column: the widest of the three
-  // name columns gives up a character at a time until the table fits, or all are at their
-  // shortest. The exports keep the names whole.
+  // name columns gives up a column at a time until the table fits, or all are at their
+  // shortest (the report's column keeps its file's own name). The exports keep the names whole.
   std::size_t total = 2 * (widths.size() - 1);
   for (const std::size_t width : widths) {
     total += width;
   }
+  const std::size_t shortest[3] = {std::min(widths[0], fileName),
+                                   std::min(widths[1], kShortestName),
+                                   std::min(widths[2], kShortestName)};
   while (total > kTableWidth) {
-    const auto widest = std::max_element(widths.begin(), widths.begin() + 3);
-    if (*widest <= kShortestName) {
+    std::size_t widest = 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (widths[i] > shortest[i] && (widest == 3 || widths[i] > widths[widest])) {
+        widest = i;
+      }
+    }
+    if (widest == 3) {
       break;
     }
-    --*widest;
+    --widths[widest];
     --total;
   }
-  auto format = [&](const std::vector<std::string>& row) {
+  auto format = [&](const std::vector<std::string>& row, std::optional<std::size_t> r) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string cell = i < 3 ? Shortened(row[i], widths[i]) : row[i];
-      const std::string padding(widths[i] - DisplayWidth(cell), ' ');
+      std::string cell = row[i];
+      if (i < 3 && r) {
+        cell = i == 0 ? MiddleShortenedText(name(*r, i), widths[i])
+                      : FittedText(name(*r, i), widths[i]);
+      }
+      const std::size_t shown = DisplayWidth(cell);
+      const std::string padding(widths[i] > shown ? widths[i] - shown : 0, ' ');
       // Names to the left, numbers to the right.
       line += (i == 0 ? "" : "  ") + (i < 3 ? cell + padding : padding + cell);
     }
@@ -223,9 +238,11 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
     }
     return line;
   };
-  std::vector<std::string> lines = {format(table.header)};
-  for (const auto& row : table.shownRows) {
-    lines.push_back(format(row));
+  std::vector<std::string> lines = {format(table.header, std::nullopt)};
+  for (std::size_t r = 0; r < table.shownRows.size(); ++r) {
+    lines.push_back(format(table.shownRows[r], r < table.plainRows.size()
+                                                   ? std::optional<std::size_t>(r)
+                                                   : std::nullopt));
   }
   lines.emplace_back();
   lines.insert(lines.end(), table.chart.begin(), table.chart.end());
@@ -241,5 +258,14 @@ std::string ReportTableCsv(const TReportTable& table) {
 }
 
 std::string ReportTableMarkdown(const TReportTable& table) {
-  return MarkdownTable(table.header, table.shownRows, 3);
+  // Whole names, as in the CSV: a Markdown cell cannot hold a line break, so the controls are
+  // shown as escapes, which is all that differs from the reports' texts.
+  std::vector<std::vector<std::string>> rows = table.shownRows;
+  for (std::size_t r = 0; r < rows.size() && r < table.plainRows.size(); ++r) {
+    for (std::size_t i = 0; i < 3 && i < rows[r].size(); ++i) {
+      const std::string& text = table.plainRows[r][i];
+      rows[r][i] = ShowableText(i == 1 && text.empty() ? "-" : text);
+    }
+  }
+  return MarkdownTable(table.header, rows, 3);
 }

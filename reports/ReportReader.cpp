@@ -9,6 +9,7 @@
 
 #include "app/Scoring.h"
 #include "platform/system/InputFile.h"
+#include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
 #include "stats/Summary.h"
 #include "workloads/FibLimits.h"
@@ -177,6 +178,7 @@ TReportWorkload ReadWorkload(const Json& document, TWorkload which, std::int32_t
 class TReportBuilder {
  public:
   struct TTooDeep {};
+  struct TInterrupted {};
 
   TReportBuilder(Json& root, bool withIterations) : root_(root), withIterations_(withIterations) {}
 
@@ -233,7 +235,16 @@ class TReportBuilder {
     return member_;
   }
 
+  // A report of hundreds of megabytes takes seconds to parse: Ctrl-C is heard between its
+  // values, not only once it is read.
+  static void StopIfInterrupted() {
+    if (plat::InterruptRequested()) {
+      throw TInterrupted();
+    }
+  }
+
   bool Value(Json value) {
+    StopIfInterrupted();
     if (Json* at = Place()) {
       *at = std::move(value);
     }
@@ -243,6 +254,7 @@ class TReportBuilder {
   // The parser keeps its own nesting on the heap, but printing or copying a value recurses:
   // a document of a million '[' overflowed the stack.
   bool Open(Json::value_t kind) {
+    StopIfInterrupted();
     if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
       throw TTooDeep();
     }
@@ -274,6 +286,8 @@ Json ParseDocument(const std::string& text, const std::string& path, bool withIt
       Json::sax_parse(text, &builder);
     } catch (const TReportBuilder::TTooDeep&) {
       Refuse(path, "malformed report: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    } catch (const TReportBuilder::TInterrupted&) {
+      Refuse(path, "reading was interrupted");
     }
   } catch (const Json::parse_error& error) {
     Refuse(path, "malformed report: not JSON (" + ParserMessage(error) + ")");
@@ -371,6 +385,15 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   }
   if (report.workloads.empty()) {
     Refuse(path, "malformed report: 'options.workloads' is empty");
+  }
+  if (const auto summary = document.find("summary");
+      summary != document.end() && summary->is_object()) {
+    const auto pi = summary->find(WorkloadKey(TWorkload::wlPi));
+    if (pi != summary->end() && pi->is_object()) {
+      const auto comparable = pi->find("comparable");
+      report.scoresComparable =
+          comparable == pi->end() || !comparable->is_boolean() || comparable->get<bool>();
+    }
   }
   return report;
 }

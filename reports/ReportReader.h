@@ -40,6 +40,9 @@ struct TLoadedReport {
   std::string timestamp;      // empty in reports of format 1
   std::int32_t fibN;
   std::vector<TReportWorkload> workloads;  // in the report's order of options.workloads
+  // False when the report marks its Pi score as not comparable with the reference machine's
+  // ("comparable": false in its summary).
+  bool scoresComparable = true;
 };
 
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Scoring.h"
 #include "platform/system/ProgramFacts.h"
+#include "reports/JsonReport.h"
 #include "reports/ReportReader.h"
 #include "reports/ResultExport.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -40,9 +43,12 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   const TFleetFacts& fleet = record.fleet;
   THtmlPage page;
   page.title = kProductName;
-  page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
-                  ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
-                  (input.options.iterations == 1 ? " iteration" : " iterations");
+  const std::string when = ", " + fleet.timestamp + ", " +
+                           std::to_string(input.options.iterations) +
+                           (input.options.iterations == 1 ? " iteration" : " iterations");
+  page.subtitle = fleet.hostName.empty()
+                      ? std::vector<std::string>{"A run" + when}
+                      : std::vector<std::string>{"A run on ", ShownText(fleet.hostName), when};
   AddSystemFacts(page.facts, input.machine);
   page.facts.insert(page.facts.end(),
                     {{"Host", fleet.hostName},
@@ -81,6 +87,9 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
           {sample.seconds, sample.mhz ? *sample.mhz : NAN,
            sample.celsius ? std::optional<long double>(*sample.celsius) : std::nullopt});
     }
+  }
+  if (!ScoresComparable(input.options)) {
+    page.incomparableScores.push_back(WorkloadLabel(TWorkload::wlPi, kPiDigits));
   }
   page.baselineName = input.baselineName;
   page.baseline = input.baseline;

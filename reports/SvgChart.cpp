@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "reports/ResultExport.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -66,11 +66,30 @@ struct TScale {
   }
 };
 
+// Every chart names what it shows, for the eye (above the plot) and for a screen reader.
 std::string SvgOpen(const std::string& title, int height) {
   // Inline in HTML, an <svg> needs no namespace attribute: the page names no address at all.
   return "<svg class=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
          std::to_string(height) + "\" role=\"img\" aria-label=\"" + HtmlText(title) + "\"><title>" +
-         HtmlText(title) + "</title>";
+         HtmlText(title) + "</title><text class=\"chart-title\" x=\"8\" y=\"14\">" +
+         HtmlText(title) + "</text>";
+}
+
+// Two slanted strokes across an axis where it does not start at 0, so that the lengths from
+// the axis are not read as proportions of the values.
+std::string AxisBreak(long double x, long double y, bool vertical) {
+  std::string path;
+  for (const long double offset : {-2.5L, 2.5L}) {
+    // Across a vertical axis the strokes lie nearly flat; across a horizontal one, nearly upright.
+    const long double x1 = vertical ? x - 5 : x + offset - 2;
+    const long double y1 = vertical ? y + offset + 2 : y + 5;
+    const long double x2 = vertical ? x + 5 : x + offset + 2;
+    const long double y2 = vertical ? y + offset - 2 : y - 5;
+    path += "M" + Num(x1) + " " + Num(y1) + " L" + Num(x2) + " " + Num(y2) + " ";
+  }
+  path.pop_back();
+  return "<path class=\"axis-break\" d=\"" + path +
+         "\"><title>the axis does not start at 0</title></path>";
 }
 
 std::string TextAt(long double x, long double y, const std::string& text,
@@ -78,6 +97,24 @@ std::string TextAt(long double x, long double y, const std::string& text,
   return "<text class=\"" + std::string(cssClass) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
          "\" text-anchor=\"" + anchor + "\">" + HtmlText(text) + "</text>";
 }
+
+// A name in the room beside a plot: cut to `columns` with "...", the whole of it (as far as it
+// is shown anywhere) in a tooltip, so that a long name cannot run over the plot or off the page.
+std::string LabelAt(long double x, long double y, const std::string& text, std::size_t columns,
+                    const char* anchor = "end", const char* cssClass = "label") {
+  const std::string fitted = FittedText(text, columns);
+  const std::string whole = ShownText(text);
+  if (fitted == whole) {
+    return TextAt(x, y, text, anchor, cssClass);
+  }
+  return "<text class=\"" + std::string(cssClass) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+         "\" text-anchor=\"" + anchor + "\"><title>" + HtmlText(whole) + "</title>" +
+         HtmlText(fitted) + "</text>";
+}
+
+// The columns of a name beside a plot: about 7 pixels a column in the charts' 12-pixel face.
+constexpr std::size_t kLabelColumns = 24;
+constexpr std::size_t kSeriesColumns = 40;
 
 std::string Line(long double x1, long double y1, long double x2, long double y2,
                  const char* cssClass) {
@@ -111,41 +148,14 @@ std::vector<long double> Finite(std::vector<long double> values) {
 }  // namespace
 
 std::string HtmlText(const std::string& text) {
+  // The terminal's text, with the markup's characters as entities: the controls and the
+  // bidirectional overrides, marks and isolates are shown as escapes on the page too, so that
+  // a report's text can neither reverse the text around it nor make the page invalid.
+  const std::string shown = ShowableText(text);
   std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    // The length of a well-formed UTF-8 sequence starting here, or 0.
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (byte < 0x80) {
-      length = 1;
-      code = byte;
-    } else if (byte >= 0xC2 && byte <= 0xF4) {
-      length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-      code = byte & (0x3F >> (length - 1));
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-        if ((next & 0xC0) != 0x80) {
-          length = 0;
-          break;
-        }
-        code = (code << 6) | (next & 0x3F);
-      }
-      const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (length != 0 &&
-          (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
-        length = 0;
-      }
-    }
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no character
-      ++i;
-      continue;
-    }
-    const bool control = (code < 0x20 && code != '\t') || (code >= 0x7F && code < 0xA0);
-    switch (code) {
+  out.reserve(shown.size());
+  for (const char c : shown) {
+    switch (c) {
       case '&':
         out += "&amp;";
         break;
@@ -162,9 +172,8 @@ std::string HtmlText(const std::string& text) {
         out += "&#39;";
         break;
       default:
-        out += control ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
+        out += c;
     }
-    i += length;
   }
   return out;
 }
@@ -203,6 +212,9 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
   const auto [xMin, xMax] = std::minmax_element(xs.begin(), xs.end());
   const TScale x{*xMin, *xMax, kPlotLeft + 8.0L, kPlotRight - 8.0L};
   svg += ValueAxis(yTicks, y, plotBottom, chart.yLabel);
+  if (yTicks.front() > 0) {
+    svg += AxisBreak(kPlotLeft, plotBottom - 8, true);
+  }
   const std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
   for (const long double tick : xTicks) {
     if (tick >= *xMin && tick <= *xMax) {
@@ -230,10 +242,11 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
               "\" r=\"2.5\"/>";
     }
     const std::string cls = "series-" + std::to_string(chart.firstColour + s);
-    svg += "<g class=\"" + cls + "\"><title>" + HtmlText(series.name) +
+    svg += "<g class=\"" + cls + "\"><title>" + HtmlText(ShownText(series.name)) +
            "</title><polyline points=\"" + points + "\"/>" + (series.x.size() <= 400 ? dots : "") +
            "</g>";
-    svg += TextAt(kPlotRight - 4, kPlotTop - 10 + 14.0L * s, series.name, "end", cls.c_str());
+    svg += LabelAt(kPlotRight - 4, kPlotTop - 10 + 14.0L * s, series.name, kSeriesColumns, "end",
+                   cls.c_str());
   }
   if (chart.marker && std::isfinite(*chart.marker)) {
     svg += Line(kPlotLeft, y(*chart.marker), kPlotRight, y(*chart.marker), "marker");
@@ -268,12 +281,16 @@ std::string SvgBoxPlot(const std::string& title, const std::string& unit,
     svg += TextAt(x(tick), plotBottom + 16, Num(tick, TickDecimals(ticks)), "middle", "tick");
   }
   svg += TextAt((x.from + kPlotRight) / 2.0L, height - 6, unit, "middle");
+  svg += Line(x.from, plotBottom, kPlotRight, plotBottom, "axis");
+  if (ticks.front() > 0) {
+    svg += AxisBreak(x.from + 8, plotBottom, false);
+  }
   for (std::size_t b = 0; b < boxes.size(); ++b) {
     std::vector<long double> values = Finite(boxes[b].values);
     std::sort(values.begin(), values.end());
     const long double middle = kPlotTop + kRow * (b + 0.5L);
     const std::string cls = "series-" + std::to_string(firstColour + b);
-    svg += TextAt(x.from - 8, middle + 4, boxes[b].label, "end");
+    svg += LabelAt(x.from - 8, middle + 4, boxes[b].label, kLabelColumns);
     if (values.empty()) {
       continue;
     }
@@ -315,7 +332,7 @@ std::string SvgBarChart(const std::string& title, const std::vector<TSvgBar>& ba
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const TSvgBar& bar = bars[b];
     const long double top = kPlotTop + kRow * static_cast<long double>(b);
-    svg += TextAt(x.from - 8, top + 15, bar.label, "end");
+    svg += LabelAt(x.from - 8, top + 15, bar.label, kLabelColumns);
     const bool drawn = std::isfinite(bar.value) && bar.value >= 0;
     const long double end = drawn ? x(bar.value) : x.from;
     svg += "<g class=\"series-" + std::to_string(bar.group) + " bar\">";

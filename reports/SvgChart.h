@@ -51,9 +51,10 @@ std::string SvgBoxPlot(const std::string& title, const std::string& unit,
                        const std::vector<TSvgBox>& boxes, std::size_t firstColour = 0);
 std::string SvgBarChart(const std::string& title, const std::vector<TSvgBar>& bars);
 
-// Text for an HTML or SVG document: & < > " ' as entities, bytes that are not UTF-8 and
-// control characters as U+FFFD, so that text from a report can neither add markup nor make
-// the page invalid.
+// Text for an HTML or SVG document: & < > " ' as entities, bytes that are not UTF-8 as U+FFFD,
+// and control characters and bidirectional controls shown as the terminal shows them
+// (ShowableText), so that text from a report can neither add markup, nor make the page
+// invalid, nor reverse the text around it.
 std::string HtmlText(const std::string& text);
 
 // Quartile by linear interpolation between the closest ranks (q in [0, 1]) of sorted values.

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 // Where a child's standard output goes: a pipe the test reads, a file, or nowhere (closed).
 struct Output {
-  enum { pipe, file, closed } kind = pipe;
+  enum { pipe, file, closed, terminal } kind = pipe;
   std::string path;
 };
 
@@ -48,7 +49,23 @@ class Child {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output.kind == Output::pipe) {
+    int terminal = -1;  // the terminal's side the program writes to
+    if (output.kind == Output::terminal) {
+      // A pseudo-terminal in raw mode, so that what the program writes arrives unchanged.
+      const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+          (terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return;
+      }
+      termios mode{};
+      tcgetattr(terminal, &mode);
+      cfmakeraw(&mode);
+      tcsetattr(terminal, TCSANOW, &mode);
+      close(out[0]);
+      out[0] = master;
+      posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
+    } else if (output.kind == Output::pipe) {
       posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     } else if (output.kind == Output::file) {
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.path.c_str(), O_WRONLY, 0);
@@ -68,6 +85,9 @@ class Child {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (terminal != -1) {
+      close(terminal);
+    }
     close(out[1]);
     close(err[1]);
     out_ = out[0];
@@ -707,7 +727,7 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
   Child compared({"--compare", example, hostile, "--export-csv", csv});
   ASSERT_EQ(compared.Wait(), 0) << compared.Err();
   EXPECT_FALSE(raw(compared.Out())) << compared.Out();
-  EXPECT_NE(compared.Out().find(R"(=evil\x1b[2J\x1b]0;title\x07\x0aFib(46))"), std::string::npos)
+  EXPECT_NE(compared.Out().find(R"(=evil\x1b[2J\x1b]0;title\x07\x0aFi...)"), std::string::npos)
       << compared.Out();
   EXPECT_EQ(ReadCsv(csv)[2][1], "'" + host);  // text for a spreadsheet, not a formula
 
@@ -715,6 +735,74 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
   ASSERT_EQ(baseline.Wait(), 0) << baseline.Err();
   EXPECT_FALSE(raw(baseline.Out())) << baseline.Out();
   EXPECT_NE(baseline.Out().find(R"((=evil\x1b[2J)"), std::string::npos) << baseline.Out();
+}
+
+// Text from outside (a report's names, a saved run's time stamp, a file name, an argument) is
+// shown on a terminal and in messages, never obeyed; written into a pipe, an export is exact.
+TEST(CliProcessTest, OutsideTextIsShownOnATerminalAndExactInAPipe) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string hostile = folder.File("hostile.json");
+  const std::string host = "\x1b]52;c;aGk=\x07\u202eevil\u2028";
+  WriteFile(hostile, WithChanges(example, [&](nlohmann::json& d) {
+              d["system"]["host_name"] = host;
+              d["timestamp"] = "\x1b]0;owned\x07\x1b[2J";
+            }));
+  const auto raw = [](const std::string& text) {
+    return text.find_first_of(std::string("\x1b\x07", 2)) != std::string::npos ||
+           text.find("\u202e") != std::string::npos || text.find("\u2028") != std::string::npos;
+  };
+  const std::string shownHost = R"(\x1b]52;c;aGk=\x07\u202eevil\u2028)";
+
+  // Exports to standard output: exact into a pipe, shown on a terminal.
+  for (const char* option : {"--export-csv", "--export-markdown", "--export-html"}) {
+    SCOPED_TRACE(option);
+    Child piped({"--compare", example, hostile, option, "-"});
+    ASSERT_EQ(piped.Wait(), 0) << piped.Err();
+    if (std::string(option) == "--export-csv") {
+      EXPECT_NE(piped.Out().find(host), std::string::npos) << piped.Out();
+    }
+    Child shown({"--compare", example, hostile, option, "-"}, {Output::terminal, ""});
+    ASSERT_EQ(shown.Wait(), 0) << shown.Err();
+    EXPECT_FALSE(raw(shown.Out())) << shown.Out();
+    // Markdown escapes the escapes' backslashes and brackets once more.
+    EXPECT_NE(
+        shown.Out().find(std::string(option) == "--export-markdown" ? "\\u202eevil" : shownHost),
+        std::string::npos)
+        << shown.Out();
+  }
+
+  // A saved run's time stamp in the listing, whatever the output.
+  TempFolder data;
+  const std::string before = std::getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  std::filesystem::create_directories(data.path + "/tandrel-threads/history");
+  WriteFile(data.path + "/tandrel-threads/history/run-1.json", ReadFile(hostile));
+  const std::string page = folder.File("history.html");
+  Child listing({"--history", "--export-html", page});
+  ASSERT_EQ(listing.Wait(), 0) << listing.Err();
+  EXPECT_FALSE(raw(listing.Out())) << listing.Out();
+  EXPECT_NE(listing.Out().find(R"(\x1b]0;owned\x07...)"), std::string::npos) << listing.Out();
+  EXPECT_NE(ReadFile(page).find("Date and time (UTC)"), std::string::npos);
+  setenv("XDG_DATA_HOME", before.c_str(), 1);
+
+  // Messages quote file names and arguments as they are shown.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;
+  } messages[] = {
+      {{"--compare", folder.File("\x1b]0;x\x07.json"), example}, R"(\x1b]0;x\x07.json)"},
+      {{"--compare", example, example, "--export-csv", folder.File("no/\u202e.csv")},
+       R"(no/\u202e.csv)"},
+      {{"--\x1b[2J"}, R"(unrecognized option '--\x1b[2J')"},
+      {{"-w", "\u2067pi"}, R"(invalid workload '\u2067pi')"},
+  };
+  for (const auto& m : messages) {
+    Child child(m.arguments);
+    EXPECT_NE(child.Wait(), 0);
+    EXPECT_FALSE(raw(child.Err())) << child.Err();
+    EXPECT_NE(child.Err().find(m.shown), std::string::npos) << child.Err();
+  }
 }
 
 TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {

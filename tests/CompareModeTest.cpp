@@ -215,10 +215,13 @@ TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
   }
   ASSERT_EQ(rows.size(), 3u) << out_;
   // Cut by characters, never inside one: the start and the end of each name are kept.
-  EXPECT_EQ(rows[1].rfind(options.compareReports[0].substr(0, 3), 0), 0u) << rows[1];
-  EXPECT_NE(rows[1].find("..."), std::string::npos) << rows[1];
-  EXPECT_NE(rows[1].find("\u00e9.json  "), std::string::npos) << rows[1];
-  EXPECT_NE(rows[2].find("...y/\u5831\u544a.json  "), std::string::npos) << rows[2];
+  // The file's own name is kept whole, after as much of its folders as fits.
+  EXPECT_EQ(
+      rows[1].rfind(options.compareReports[0].substr(0, 1) + ".../r\u00e9sum\u00e9.json  ", 0), 0u)
+      << out_;
+  EXPECT_EQ(rows[2].rfind(options.compareReports[1].substr(0, 3) + ".../\u5831\u544a.json  ", 0),
+            0u)
+      << out_;
   EXPECT_NE(rows[2].find("\u03b2\u03ae\u03c4\u03b1"), std::string::npos) << rows[2];
 
   // The exports, under the names given, keep every name whole.
@@ -227,6 +230,53 @@ TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
                             std::istreambuf_iterator<char>());
   EXPECT_NE(csvText.find(options.compareReports[1]), std::string::npos) << csvText;
   EXPECT_TRUE(fs::exists(fs::path(AsU8(options.markdownPath))));
+}
+
+// A report's host name of megabytes: the table, the charts and the page show as much of it as
+// fits, so that memory and output stay proportional to what is shown; the CSV keeps it whole.
+TEST_F(CompareModeTest, AHugeNameCostsWhatIsShown) {
+  const std::string wide = [] {
+    std::string text;
+    for (int k = 0; k < (1 << 19); ++k) {
+      text += "\u6e2c";
+    }
+    return text;
+  }();
+  const struct {
+    const char* name;
+    std::string host;
+  } cases[] = {
+      {"letters", std::string(4 << 20, 'h')},
+      {"escapes", std::string(1 << 19, '\x1b')},
+      {"wide characters", wide},
+      {"a letter and its marks", "a" +
+                                     [] {
+                                       std::string marks;
+                                       for (int k = 0; k < (1 << 19); ++k) {
+                                         marks += "\u0301";
+                                       }
+                                       return marks;
+                                     }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.clear();
+    TCliOptions options;
+    options.compare = true;
+    options.compareReports = {Report("a.json", "alpha", 100.0),
+                              Report("cases/huge.json", c.host, 50.0)};
+    options.csvPath = Utf8(dir_ / "t.csv");
+    options.htmlPath = Utf8(dir_ / "t.html");
+    ASSERT_EQ(RunCompareMode(options, true, Printer(), err_), 0) << Contents(err_);
+    EXPECT_LT(out_.size(), 8192u);
+    std::istringstream lines(out_);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(DisplayWidth(line), 120u) << line;
+    }
+    EXPECT_NE(out_.find("huge.json  "), std::string::npos) << out_.substr(0, 4000);
+    EXPECT_LT(fs::file_size(dir_ / "t.html"), 96u * 1024u);
+    EXPECT_GT(fs::file_size(dir_ / "t.csv"), c.host.size());
+  }
 }
 
 }  // namespace

@@ -352,7 +352,8 @@ TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
   for (const std::string& line : TestLines(*run)) {
     EXPECT_NE(html.find(HtmlText(line) + "\n"), std::string::npos) << line;
   }
-  EXPECT_NE(html.find("<dd>Test CPU</dd>"), std::string::npos);
+  EXPECT_NE(html.find("<dd><bdi>Test CPU</bdi></dd>"),
+            std::string::npos);  // isolated: outside text
   EXPECT_NE(html.find("Fib(46): time per iteration"), std::string::npos);
   EXPECT_NE(html.find("median 115.330 s"), std::string::npos);
   EXPECT_NE(html.find("Pi(15000): spread of the times"), std::string::npos);

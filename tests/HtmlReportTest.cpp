@@ -66,14 +66,17 @@ TEST(HtmlText, MakesReportTextInert) {
       {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
       {"caf\xC3\xA9 \xE6\xB8\xAC", "caf\xC3\xA9 \xE6\xB8\xAC"},  // UTF-8 passes through
       {"bad\xFF", "bad\xEF\xBF\xBD"},                            // not UTF-8
-      {"cut\xE6\xB8", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},            // a sequence cut short
+      {"cut\xE6\xB8", "cut\xEF\xBF\xBD"},  // a sequence cut short: one U+FFFD, as in the terminal
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong '/'
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
-      {"esc\x1b]0;t\x07", "esc\xEF\xBF\xBD]0;t\xEF\xBF\xBD"},    // C0 controls
-      {"c1\xC2\x9B", "c1\xEF\xBF\xBD"},                          // a C1 control
-      {"line\nbreak",
-       "line\xEF\xBF\xBD"
-       "break"},
+      // Controls are shown as the terminal shows them, never obeyed.
+      {"esc\x1b]0;t\x07", R"(esc\x1b]0;t\x07)"},
+      {"c1\xC2\x9B", R"(c1\u009b)"},
+      {"line\nbreak", R"(line\x0abreak)"},
+      // The bidirectional controls cannot reverse the text around them on the page.
+      {"\u202egnp.exe", R"(\u202egnp.exe)"},
+      {"a\u2067b\u2069\u200f\u061c", R"(a\u2067b\u2069\u200f\u061c)"},
+      {"\ufeffhost\u2028", R"(\ufeffhost\u2028)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HtmlText(c.in), c.out) << c.in;
@@ -199,6 +202,19 @@ TEST(SvgChart, QuantilesInterpolateBetweenRanks) {
   EXPECT_TRUE(std::isnan(Quantile({}, 0.5L)));
 }
 
+// A long name beside a plot is cut to its room, never over the bars or off the page; the whole
+// of it stays in a tooltip.
+TEST(SvgChart, LongNamesAreCutBesideThePlotAndWholeInATooltip) {
+  const std::string name = "bench-" + std::string(60, 'x') + ".example.org";
+  const std::string svg = SvgBarChart("t", {{name, 1.0L, "1 s", std::nullopt, std::nullopt, 0}});
+  EXPECT_NE(svg.find("<title>" + name + "</title>bench-" + std::string(15, 'x') + "...</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(SvgBarChart("t", {{"short", 1.0L, "1 s", std::nullopt, std::nullopt, 0}})
+                .find(">short</text>"),
+            std::string::npos);
+}
+
 TEST(SvgChart, ChartsWithoutValuesSaySo) {
   EXPECT_NE(SvgLineChart({"t", "x", "y", {}, {}, {}, true, 0}).find("no values"),
             std::string::npos);
@@ -233,6 +249,83 @@ TEST(HtmlReport, DrawsOneBarPerComparedReport) {
   EXPECT_EQ(Count(html, "<rect "), 3u);
   EXPECT_NE(html.find("2. &lt;beta&gt;"), std::string::npos);
   EXPECT_NE(html.find("<td class=\"num\">4.000</td>"), std::string::npos);
+}
+
+// Text from outside cannot reorder the page: its bidirectional controls are shown, never obeyed,
+// and each such text is isolated (<bdi>) from the program's words around it.
+TEST(HtmlReport, OutsideTextCannotReverseThePageAroundIt) {
+  const std::string rlo = "\u202e";
+  const std::vector<std::string> hostile = {"\u202egnp.exe", "\u2067x\u2069\u200f", "\u061c\ufeff"};
+  for (const std::string& text : hostile) {
+    SCOPED_TRACE(text);
+    std::vector<TLoadedReport> reports = {Report("alpha", 5.0L), Report(text, 4.0L)};
+    THtmlPage page = HtmlPageForReports("Comparison", reports, {"1. alpha", "2. " + text},
+                                        CompareReports(reports, true));
+    page.subtitle = {"A run on ", text, ", 2026-12-16T06:42:03Z"};
+    page.facts = {{"Host", text}};
+    const std::string html = RenderHtmlReport(page);
+    for (const char* control :
+         {"\u202e", "\u2067", "\u2069", "\u200f", "\u061c", "\ufeff", "\u2028"}) {
+      EXPECT_EQ(html.find(control), std::string::npos) << html;
+    }
+    EXPECT_NE(html.find("<p class=\"subtitle\">A run on <bdi>"), std::string::npos);
+    EXPECT_NE(html.find("<dd><bdi>"), std::string::npos);
+    EXPECT_NE(html.find("<td><bdi>"), std::string::npos);
+  }
+}
+
+// Long words wrap rather than push the numbers off the page; every chart names what it shows
+// where it can be seen; an axis that does not start at 0 says so with a break.
+TEST(HtmlReport, ChartsAreTitledAndAxesStartAtZeroOrAreBroken) {
+  THtmlPage page;
+  page.title = "Run";
+  page.workloads = {Workload("Pi(15000)", {30.0L, 31.0L, 30.5L})};
+  page.clock = std::vector<THtmlClockSample>{{0.0L, 3900.0L, 55.0L}, {0.5L, 3800.0L, 56.0L}};
+  page.baseline = {{"Fib(46)",
+                    {10, 2.0L, 0.1L},
+                    {10, 1.0L, 0.1L},
+                    CompareTimes({10, 2.0L, 0.1L}, {10, 1.0L, 0.1L})}};
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_NE(html.find("overflow-wrap: anywhere"), std::string::npos);
+  const std::size_t charts = Count(html, "<svg class=\"chart\"");
+  EXPECT_EQ(charts, 5u);
+  EXPECT_EQ(Count(html, "<text class=\"chart-title\""), charts);
+  // The time chart and the bars start at 0; the spread of the times, the clock and the
+  // temperature do not, and are broken.
+  EXPECT_EQ(Count(html, "class=\"axis-break\""), 3u);
+  EXPECT_EQ(Count(SvgLineChart({"t", "x", "s", {{"a", {1, 2}, {30, 31}}}, {}, {}, true, 0}),
+                  "axis-break"),
+            0u);
+  EXPECT_EQ(Count(SvgLineChart({"t", "x", "MHz", {{"a", {1, 2}, {3800, 3900}}}, {}, {}, false, 0}),
+                  "axis-break"),
+            1u);
+}
+
+// As the JSON report marks it: a score that is not comparable with the reference machine's says
+// so on the run's page and beside the other reports.
+TEST(HtmlReport, AScoreThatIsNotComparableSaysSo) {
+  THtmlPage run;
+  run.title = "Run";
+  run.workloads = {Workload("Pi(15000)", {3.0L, 3.1L}), Workload("Fib(30)", {1.0L, 1.1L})};
+  run.workloads[0].scores = Summarize({1000.0L, 1010.0L});
+  run.workloads[1].scores = Summarize({900.0L, 910.0L});
+  run.incomparableScores = {"Pi(15000)"};
+  const std::string html = RenderHtmlReport(run);
+  EXPECT_NE(html.find(">1005.00 (not comparable)</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">905.00</td>"), std::string::npos);
+
+  std::vector<TLoadedReport> reports = {Report("alpha", 5.0L), Report("beta", 4.0L)};
+  for (TLoadedReport& report : reports) {
+    report.workloads.insert(report.workloads.begin(),
+                            {TWorkload::wlPi, 15000, {5, 3.0L, 0.1L}, 1000.0L});
+  }
+  reports[1].scoresComparable = false;
+  const THtmlPage page =
+      HtmlPageForReports("Comparison", reports, {"1", "2"}, CompareReports(reports, true));
+  ASSERT_TRUE(page.reports);
+  EXPECT_EQ(page.reports->rows[0][4], "1000.00");
+  EXPECT_EQ(page.reports->rows[1][4], "1000.00 (not comparable)");
+  EXPECT_EQ(page.reports->rows[1][6], "1000.00");  // Fib's score has no such mark
 }
 
 }  // namespace

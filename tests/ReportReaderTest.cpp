@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/system/Interrupt.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 
@@ -315,6 +318,32 @@ TEST(ReportComparisonTest, SeveralReportsSideBySide) {
       "| Report | Machine | Processor | Pi(15000) mean [s] | Pi(15000) score | Fib(46) mean [s] "
       "| Fib(46) score |");
   EXPECT_NE(markdown.find("|:---|:---|:---|---:|"), std::string::npos);
+}
+
+// A report of hundreds of megabytes takes seconds to parse: Ctrl-C is heard between its values,
+// not only while the file is read.
+TEST(ReportReaderTest, AnInterruptStopsTheParsing) {
+  Json document = CurrentReport();
+  document["padding"] = Json::array();
+  for (int k = 0; k < 1000; ++k) {
+    document["padding"].push_back(k);
+  }
+  plat::RequestInterrupt(SIGINT);
+  const std::string refusal = RefusalOf(document.dump());
+  plat::ClearInterrupt();
+  EXPECT_EQ(refusal, "'r.json': reading was interrupted");
+  EXPECT_EQ(Parse(document).hostName, "bench-1");
+}
+
+// The summary's mark that a Pi score is not comparable with the reference machine's is kept
+// for the page.
+TEST(ReportReaderTest, ReadsWhetherTheScoresAreComparable) {
+  Json document = CurrentReport();
+  EXPECT_TRUE(Parse(document).scoresComparable);
+  document["summary"]["pi"]["comparable"] = true;
+  EXPECT_TRUE(Parse(document).scoresComparable);
+  document["summary"]["pi"]["comparable"] = false;
+  EXPECT_FALSE(Parse(document).scoresComparable);
 }
 
 }  // namespace

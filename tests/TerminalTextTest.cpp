@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/system/Registry.h"
 #include "reports/TerminalText.h"
 
 namespace {
@@ -35,7 +38,10 @@ const TCase kCases[] = {
      "\ufffd31m"},
     {"right-to-left override", "\u202eexe.txt", R"(\u202eexe.txt)"},
     {"embeddings and isolates", "\u202a\u202d\u2066\u2069", R"(\u202a\u202d\u2066\u2069)"},
-    {"bidi neighbours stay", "\u2029\u202f\u2065\u206a", "\u2029\u202f\u2065\u206a"},
+    {"bidi neighbours stay", "\u202f\u2065\u206a\u200d", "\u202f\u2065\u206a\u200d"},
+    {"line and paragraph separators", "a\u2028b\u2029c", R"(a\u2028b\u2029c)"},
+    {"byte order mark", "\ufeffhost", R"(\ufeffhost)"},
+    {"bidi marks", "\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
     {"invalid bytes",
      "a\xff\xfe"
      "b",
@@ -68,6 +74,108 @@ TEST(TerminalTextTest, ValidUtf8RepairsOnlyTheBytes) {
             "h\ufffdst\ufffd");
   EXPECT_EQ(ValidUtf8("\xe2\x82\xac\xe2\x82"), "\u20ac\ufffd");
   EXPECT_EQ(ValidUtf8(""), "");
+}
+
+// The registry's conversion to UTF-16 and the terminal read a text with the one decoder: a
+// byte the terminal shows as U+FFFD is U+FFFD in the registry's name too.
+TEST(TerminalTextTest, TheRegistryDecodesAsTheTerminalDoes) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> units = plat::Utf8ToUtf16Le(c.text);
+    EXPECT_EQ(plat::Utf16LeToUtf8(units.data(), units.size()).find("\ufffd") != std::string::npos,
+              ValidUtf8(c.text).find("\ufffd") != std::string::npos);
+  }
+}
+
+struct TWidthCase {
+  const char* name;
+  std::string text;
+  std::size_t columns;
+};
+
+const TWidthCase kWidths[] = {
+    {"ASCII", "bench-1", 7},
+    {"Latin with a precomposed accent", "h\u00e9te", 4},
+    {"a combining accent takes no column", "he\u0301te", 4},
+    {"Han characters take two", "\u6e2c\u8a66.json", 9},
+    {"Hangul syllables take two", "\ud55c\uad6d", 4},
+    {"fullwidth forms take two", "\uff21\uff22", 4},
+    {"an emoji takes two", "\U0001F600", 2},
+    {"zero-width space and joiner", "a\u200b\u200db", 2},
+    {"an ill-formed byte takes one (its U+FFFD)", "a\xff", 2},
+    {"an escape takes its characters", R"(\x1b)", 4},
+};
+
+TEST(TerminalTextTest, MeasuresTextInTheColumnsATerminalGivesIt) {
+  for (const TWidthCase& c : kWidths) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DisplayWidth(c.text), c.columns);
+  }
+}
+
+struct TFitCase {
+  const char* name;
+  std::string text;
+  std::size_t columns;
+  std::string fitted;
+  std::string middle;  // shortened in the middle
+};
+
+const TFitCase kFits[] = {
+    {"fits whole", "bench-1", 7, "bench-1", "bench-1"},
+    {"cut with an ellipsis", "bench-1.example.org", 10, "bench-1...", "be...e.org"},
+    {"a wide character is not split", "\u6e2c\u8a66\u6e2c\u8a66\u6e2c", 8, "\u6e2c\u8a66...",
+     "...\u8a66\u6e2c"},
+    {"an escape is not split", "ab\x1b[2Jcdefgh", 8, "ab...", "a...efgh"},
+    {"an escape is kept whole or left out", "\x1b\x1b\x1b\x1b", 9, "\\x1b...", "...\\x1b"},
+    {"the file's own name is kept", "cases/pi-and-fib.json", 18, "cases/pi-and-fi...",
+     "...pi-and-fib.json"},
+    {"a folder's reports keep their names", "results/cases/run-42.json", 16, "results/cases...",
+     "r.../run-42.json"},
+    {"a name alone when the folders do not fit", "cases/run-42.json", 14, "cases/run-4...",
+     "...run-42.json"},
+    {"too narrow for anything", "bench-1.example", 2, "..", ".."},
+};
+
+TEST(TerminalTextTest, ShortensToAWidthNeverInsideACharacterOrAnEscape) {
+  for (const TFitCase& c : kFits) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FittedText(c.text, c.columns), c.fitted);
+    EXPECT_LE(DisplayWidth(FittedText(c.text, c.columns)), c.columns);
+    EXPECT_LE(DisplayWidth(MiddleShortenedText(c.text, c.columns)), c.columns);
+    EXPECT_EQ(MiddleShortenedText(c.text, c.columns), c.middle);
+  }
+}
+
+// A report may hold a host name of hundreds of megabytes: what is shown of it is read from its
+// ends, so that showing it costs what is shown.
+TEST(TerminalTextTest, AHugeTextCostsWhatIsShown) {
+  const std::string huge = "/" + std::string(16 << 20, 'h') + "/run-1.json";
+  EXPECT_EQ(FittedText(huge, 12), "/hhhhhhhh...");
+  EXPECT_EQ(MiddleShortenedText(huge, 20), "/hhhhh.../run-1.json");
+  EXPECT_EQ(ShownText(huge).size(), kShownTextColumns);
+  const std::string marks = "a" + std::string(8 << 20, '\0');
+  const std::string combining = [] {
+    std::string text = "a";
+    for (int k = 0; k < (1 << 18); ++k) {
+      text += "\u0301";
+    }
+    return text;
+  }();
+  EXPECT_LE(ShownText(combining).size(), 8 * kShownTextColumns);
+  EXPECT_LE(ShownText(marks).size(), kShownTextColumns);
+}
+
+TEST(TerminalTextTest, DocumentsKeepTheirLinesOnATerminal) {
+  EXPECT_EQ(ShowableLines("a,b\r\n\x1b]52;c;eA==\x07,\u202e\n"),
+            "a,b\r\n\\x1b]52;c;eA==\\x07,\\u202e\n");
+  EXPECT_EQ(ShowableLines("lone\rreturn"), "lone\\x0dreturn");
+}
+
+TEST(TerminalTextTest, MessagesShowWhatTheyQuote) {
+  EXPECT_EQ(MessageLine("prog", "cannot write 'a\x1b[2J\nb': No space"),
+            "prog: cannot write 'a\\x1b[2J\\x0ab': No space\n");
+  EXPECT_LE(MessageLine("prog", std::string(1 << 20, 'x')).size(), kMessageColumns + 16);
 }
 
 }  // namespace

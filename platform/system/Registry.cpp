@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 
+#include "platform/system/Utf8.h"
+
 namespace plat {
 
 namespace {
@@ -25,68 +27,6 @@ TRegValue LittleEndian(TRegType type, Unsigned value) {
 void AppendUnit(std::vector<std::uint8_t>& out, char16_t unit) {
   out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
   out.push_back(static_cast<std::uint8_t>(unit >> 8));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at `pos` and advances past it. Overlong forms, surrogates and
-// values beyond U+10FFFF are not characters: each such byte becomes U+FFFD on its own, which is
-// also what Windows makes of them when it converts a name.
-char32_t DecodeUtf8(const std::string& text, std::size_t& pos) {
-  const auto lead = static_cast<std::uint8_t>(text[pos]);
-  ++pos;
-  if (lead < 0x80) {
-    return lead;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-    minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-    minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  if (pos + static_cast<std::size_t>(extra) > text.size()) {
-    return kReplacement;
-  }
-  for (int i = 0; i < extra; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[pos + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
-      return kReplacement;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return kReplacement;
-  }
-  pos += static_cast<std::size_t>(extra);
-  return cp;
 }
 
 // The length in bytes of a registry text up to its first null unit, or of all of it.
@@ -124,7 +64,11 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(const std::string& utf8) {
   out.reserve(utf8.size() * 2);
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const char32_t cp = DecodeUtf8(utf8, pos);
+    // An ill-formed byte becomes U+FFFD on its own, which is also what Windows makes of it
+    // when it converts a name.
+    const TUtf8Char c = DecodeUtf8(std::string_view(utf8).substr(pos));
+    pos += c.valid ? c.length : 1;
+    const char32_t cp = c.codePoint;
     if (cp >= 0x10000) {
       const char32_t v = cp - 0x10000;
       AppendUnit(out, static_cast<char16_t>(0xD800 + (v >> 10)));

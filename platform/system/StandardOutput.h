@@ -20,6 +20,10 @@ void PrepareStandardOutput();
 // written in full.
 bool WriteStandardOutput(std::string_view data);
 
+// Whether standard output is an interactive terminal (not a file, a pipe or NUL): what is
+// written there is then shown to a person, not stored.
+bool StandardOutputIsTerminal();
+
 // The errno of the first failed write to standard output, 0 while none failed.
 int StandardOutputError();
 

@@ -83,4 +83,8 @@ int FinishStandardOutput(bool /*startedClosed*/) {
 
 }  // namespace detail
 
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 }  // namespace plat

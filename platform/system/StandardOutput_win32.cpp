@@ -126,4 +126,9 @@ int FinishStandardOutput(bool startedClosed) {
 
 }  // namespace detail
 
+bool StandardOutputIsTerminal() {
+  // A console answers GetConsoleMode; a file, a pipe or NUL does not.
+  return IsConsole(STD_OUTPUT_HANDLE);
+}
+
 }  // namespace plat
