@@ -41,5 +41,7 @@ if [ "${#targets[@]}" -gt 0 ]; then
 else
   cmake --build "$build_dir" -j "$jobs"
 fi
-echo "arm64 programs in $build_dir: app/tandrel-threads, cli/tandrel-bench-cli" \
-  "(run them with qemu-aarch64-static on this machine)"
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "arm64 programs: $build_dir/app/tandrel-threads, $build_dir/cli/tandrel-bench-cli" \
+    "(on this machine: qemu-aarch64-static PROGRAM)"
+fi

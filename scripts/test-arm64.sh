@@ -27,6 +27,8 @@ BUILD_TYPE=None CMAKE_ARGS="-DCMAKE_CXX_FLAGS=-O1 -DTANDREL_ENABLE_WERROR=ON" \
 # - AnInterruptStopsTheWorkersAndExitsWith130WithinHalfASecond: a half-second bound;
 # - AWorkerStoppedMidWorkIsReportedAsDisturbed: a worker's processor time against its wall time,
 #   around Fib(42), which takes tens of seconds under qemu.
+# - FibFullRun.DefaultArgument46: the full Fib(46), 5.6 s of one core natively, is minutes
+#   under qemu, past its timeout; FibTest checks the same kernel's values and calls at small n.
 # And one that cannot see the program under qemu:
 # - AnInterruptWhileTheClockIsMeasuredStartsNoTest waits until /proc says that the program
 #   catches SIGTERM; qemu catches every signal for its guest from the start, so the signal comes
@@ -36,6 +38,7 @@ excluded=(
   'CliProcessTest\.AnInterruptStopsTheWorkersAndExitsWith130WithinHalfASecond'
   'CliProcessTest\.AWorkerStoppedMidWorkIsReportedAsDisturbed'
   'CliProcessTest\.AnInterruptWhileTheClockIsMeasuredStartsNoTest'
+  '^FibFullRun\.DefaultArgument46$'
   '_NOT_BUILT$' '^gui_' '^FibKernel\.' '^InstallTree\.' '^BashCompletion\.'
 )
 exclude=$(IFS='|'; echo "${excluded[*]}")
