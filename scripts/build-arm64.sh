@@ -28,10 +28,11 @@ fi
 # The build machine's side: the cross compilers, qemu, CMake, Qt's build tools (moc, rcc, uic:
 # Multi-Arch foreign, so they serve the arm64 Qt as well), the header-only JSON library, the
 # GoogleTest sources (tests/CMakeLists.txt builds them for the target), help2man for the man
-# page. The target's side: Qt Widgets and Svg for arm64, which bring its C and C++ libraries.
+# page. The target's side: Qt Widgets and Svg for arm64, which bring its C and C++ libraries,
+# and Qt's platform plugins, so that the window and its tests run offscreen under qemu.
 bash scripts/install-deps.sh cmake ninja-build g++-aarch64-linux-gnu qemu-user-static \
   qt6-base-dev-tools nlohmann-json3-dev googletest help2man \
-  qt6-base-dev:arm64 qt6-svg-dev:arm64
+  qt6-base-dev:arm64 qt6-svg-dev:arm64 qt6-qpa-plugins:arm64
 
 # shellcheck disable=SC2086  # CMAKE_ARGS is a list of options
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
