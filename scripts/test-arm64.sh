@@ -29,6 +29,11 @@ BUILD_TYPE=None CMAKE_ARGS="-DCMAKE_CXX_FLAGS=-O1 -DTANDREL_ENABLE_WERROR=ON" \
 #   around Fib(42), which takes tens of seconds under qemu.
 # - FibFullRun.DefaultArgument46: the full Fib(46), 5.6 s of one core natively, is minutes
 #   under qemu, past its timeout; FibTest checks the same kernel's values and calls at small n.
+# - TerminationIsHeardWhileNobodyReadsStandardOutput (the pipe must fill within 30 s, the exit
+#   come within 2 s), AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile (3,000 iterations) and
+#   ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus (five runs): under qemu they took 29, 49
+#   and 25 s of their 60 s at load 18 on CI's 2 cores, and failed at load 25. The same code's
+#   statuses, signals and files are covered by the other process tests.
 # And one that cannot see the program under qemu:
 # - AnInterruptWhileTheClockIsMeasuredStartsNoTest waits until /proc says that the program
 #   catches SIGTERM; qemu catches every signal for its guest from the start, so the signal comes
@@ -39,6 +44,9 @@ excluded=(
   'CliProcessTest\.AWorkerStoppedMidWorkIsReportedAsDisturbed'
   'CliProcessTest\.AnInterruptWhileTheClockIsMeasuredStartsNoTest'
   '^FibFullRun\.DefaultArgument46$'
+  'CliProcessTest\.TerminationIsHeardWhileNobodyReadsStandardOutput'
+  'CliProcessTest\.AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile'
+  'CliProcessTest\.ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus'
   '_NOT_BUILT$' '^gui_' '^FibKernel\.' '^InstallTree\.' '^BashCompletion\.'
 )
 exclude=$(IFS='|'; echo "${excluded[*]}")
