@@ -38,7 +38,7 @@
 
 #include "app/ThSort.h"
 #include "bench/Kernels.h"
-#include "cli/report/HistorySaving.h"
+#include "reports/HistorySaving.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/ProcessorClock.h"
 #include "platform/system/Thread.h"

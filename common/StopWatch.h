@@ -1,14 +1,16 @@
-// TStopWatch: wall-clock intervals over one of three time sources, and the measured rate of
-// the processor's time-stamp counter.
+// TStopWatch: wall-clock intervals over one of three time sources, the rate of the processor's
+// time-stamp counter, and the processor's clock.
 //
 // The stopwatch is a template over its time sources so that tests can drive it with fake
 // clocks while the program's own instance calls the system directly: Start, Stop and Elapsed
 // make exactly one reading, allocate nothing and take no lock, and with the time-stamp source
-// that reading is the single RDTSC instruction.
+// that reading is the counter's single read instruction (RDTSC on x86, MRS CNTVCT_EL0 on
+// AArch64).
 #pragma once
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "platform/system/Classes.h"
 #include "platform/system/SysUtils.h"
@@ -40,6 +42,10 @@ struct TSystemTimeSources {
   static std::uint32_t GetTickCount() { return plat::GetTickCount(); }
   static void Sleep(std::int32_t milliseconds) { plat::Sleep(milliseconds); }
   static std::int64_t ReadTimeStampCounter() { return plat::ReadTimeStampCounter(); }
+  static std::int64_t StatedTimeStampCounterRate() { return plat::StatedTimeStampCounterRate(); }
+  static std::optional<std::uint64_t> CountProcessorCycles(std::int32_t milliseconds) {
+    return plat::CountProcessorCycles(milliseconds);
+  }
 };
 
 namespace stopwatch_detail {
@@ -94,6 +100,7 @@ class TStopWatchT : public plat::TObject {
     StartValue = -1.0L;
     Calibrated = false;
     CpuSpeed = -1.0L;
+    ProcessorClock = -1.0L;
     SetCalibrationMs(1000);
   }
 
@@ -115,17 +122,28 @@ class TStopWatchT : public plat::TObject {
     StartValue = -1.0L;
   }
 
-  // Measures the time-stamp counter's rate against the performance counter (or the tick count
-  // where there is none) over a wait of CalibrationMs, and the cost of one counter read.
-  // Sleeping through the wait is sound because today's counters are invariant: they tick at a
-  // fixed rate whether the core runs, idles or changes its clock. On an old processor without
-  // an invariant counter the count slows or stops while the thread sleeps, and the measured
-  // rate comes out far below the processor's clock.
+  // Measures, over a wait of CalibrationMs timed by the performance counter (or the tick count
+  // where there is none), the time-stamp counter's rate, the processor's clock and the cost of
+  // one counter read.
+  //
+  // Where the counter ticks at the processor's clock (x86) the thread sleeps through the wait
+  // and the counter's rate is the clock. Sleeping is sound because today's counters are
+  // invariant: they tick at a fixed rate whether the core runs, idles or changes its clock. On
+  // an old processor without an invariant counter the count slows or stops while the thread
+  // sleeps, and the measured rate comes out far below the processor's clock.
+  //
+  // Where the counter runs at a rate of the system's (AArch64's generic timer) the sources count
+  // the processor's cycles through the wait instead, and the clock is those cycles over the
+  // wait. A counter whose rate the hardware states is read at that rate rather than measured.
   void Calibrate() {
     using namespace stopwatch_detail;
     const std::int64_t t0 = sources_.ReadTimeStampCounter();
     StartCount = ReferenceReading();
-    if (CalibrationMs > 0) {
+    std::optional<std::uint64_t> cycles;
+    if constexpr (requires { sources_.CountProcessorCycles(CalibrationMs); }) {
+      cycles = sources_.CountProcessorCycles(CalibrationMs > 0 ? CalibrationMs : 0);
+    }
+    if (!cycles && CalibrationMs > 0) {
       sources_.Sleep(CalibrationMs);
     }
     StopCount = ReferenceReading();
@@ -133,19 +151,27 @@ class TStopWatchT : public plat::TObject {
                                               static_cast<long double>(Frequency))
                              : TicksToSeconds(TickDifference(StopCount, StartCount), 1000.0L);
     const std::int64_t t1 = sources_.ReadTimeStampCounter();
-    CpuSpeed = RateOver(WrappingDifference(t1, t0), ElapsedTime);
+    std::int64_t statedRate = 0;
+    if constexpr (requires { sources_.StatedTimeStampCounterRate(); }) {
+      statedRate = sources_.StatedTimeStampCounterRate();
+    }
+    CpuSpeed = statedRate > 0 ? static_cast<long double>(statedRate)
+                              : RateOver(WrappingDifference(t1, t0), ElapsedTime);
+    // The cycles' count stays below 2^63 for a century of counting at 3 GHz.
+    ProcessorClock = cycles ? RateOver(static_cast<std::int64_t>(*cycles), ElapsedTime) : CpuSpeed;
     const std::int64_t a = sources_.ReadTimeStampCounter();
     const std::int64_t b = sources_.ReadTimeStampCounter();
     TscOverhead = WrappingDifference(b, a);
     Calibrated = true;
   }
 
-  // The time-stamp counter's rate in Hz, measured now when forced or never measured before.
+  // The processor's clock in Hz, measured now when forced or never measured before. Where the
+  // time-stamp counter ticks at the processor's clock this is the counter's rate (cpuSpeed).
   long double GetCpuSpeed(bool force) {
-    if (force || CpuSpeed == -1.0L) {
+    if (force || ProcessorClock == -1.0L) {
       Calibrate();
     }
-    return CpuSpeed;
+    return ProcessorClock;
   }
 
   void Start() {
@@ -182,7 +208,8 @@ class TStopWatchT : public plat::TObject {
   std::int64_t startCount() const { return StartCount; }
   std::int64_t stopCount() const { return StopCount; }
   std::int64_t frequency() const { return Frequency; }
-  long double cpuSpeed() const { return CpuSpeed; }
+  long double cpuSpeed() const { return CpuSpeed; }  // the time-stamp counter's rate
+  long double processorClock() const { return ProcessorClock; }
   long double elapsedTime() const { return ElapsedTime; }
   long double startValue() const { return StartValue; }
   TTimerSource timerSource() const { return TimerSource; }
@@ -234,7 +261,8 @@ class TStopWatchT : public plat::TObject {
   std::int64_t StartCount = -1;
   std::int64_t StopCount = -1;
   std::int64_t Frequency = 0;
-  long double CpuSpeed = -1.0L;
+  long double CpuSpeed = -1.0L;  // the time-stamp counter's rate, for its intervals
+  long double ProcessorClock = -1.0L;
   long double ElapsedTime = -1.0L;
   long double StartValue = -1.0L;
   TTimerSource TimerSource = tsPerformanceCounter;

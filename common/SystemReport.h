@@ -6,7 +6,8 @@
 #include "platform/system/SysUtils.h"
 #include "sysinfo/uMIRELT_SystemInfo.h"
 
-// Appends the processor's four registry facts, the measured time-stamp-counter rate and the
+// Appends the processor's four registry facts, its measured clock (on x86 the time-stamp
+// counter's rate; on AArch64 the cycles counted over the calibration) and the
 // operating system's five facts to `memo`, one line each, each as soon as it is known. An error
 // leaves the lines written so far and passes on; each record is released on every path.
 //

@@ -73,4 +73,7 @@ stage fuzz bash scripts/test-fuzz.sh
 # from the same build and used under Wine.
 stage windows bash scripts/test-windows.sh build/windows
 stage windows-package bash scripts/test-windows-package.sh build/windows
+# The console runner and the unit tests cross-compiled for 64-bit ARM Linux and run under
+# qemu-user; scripts/test-arm64.sh says which tests run there and why the others do not.
+stage arm64 bash scripts/test-arm64.sh build/arm64-test
 echo "==== stages: $(IFS=,; echo "${stage_times[*]}" | sed 's/,/, /g'), in all $SECONDS s"

@@ -186,11 +186,11 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
        {std::nullopt, "HygonGenuine", "AMD64 Family 24 Model 0 Stepping 1", 0}},
       {"aarch64 Neoverse-N1 cloud machine: no clock anywhere gives 0, not an absent value",
        {kNeoverseN1CpuInfo, "", "", std::nullopt, std::nullopt, std::nullopt},
-       {std::nullopt, std::nullopt,
+       {"ARM Neoverse N1", "ARM",
         "ARM Implementer 0x41 Architecture 8 Part 0xd0c Variant 0x3 Revision 1", 0}},
       {"aarch64 Cortex-A72 board: the clock from cpuinfo_max_freq",
        {kCortexA72CpuInfo, "", "", std::nullopt, std::nullopt, "1500000\n"},
-       {std::nullopt, std::nullopt,
+       {"ARM Cortex-A72", "ARM",
         "ARM Implementer 0x41 Architecture 8 Part 0xd08 Variant 0x0 Revision 3", 1500}},
       {"cpuinfo_max_freq after the nominal figures, before cpu MHz",
        {kIntelCpuInfo, "", "", std::nullopt, "3400000", "4900000"},
@@ -217,6 +217,64 @@ TEST(LinuxMachineHiveTest, ProcessorKeyFromTheFirstProcessorOfCpuInfo) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ProcessorKey(c.facts), c.expected);
   }
+}
+
+// The arm64 kernel names no core and no maker: both come from the main ID register's codes,
+// named where the core is a common one and kept as the kernel wrote them otherwise.
+TEST(LinuxMachineHiveTest, ArmCoresAndMakersAreNamedFromTheirCodes) {
+  struct Case {
+    const char* implementer;
+    const char* part;
+    std::optional<std::string> name, vendor;
+  };
+  const Case cases[] = {
+      {"0x41", "0xd03", "ARM Cortex-A53", "ARM"},
+      {"0x41", "0xd0b", "ARM Cortex-A76", "ARM"},
+      {"0x41", "0xd44", "ARM Cortex-X1", "ARM"},
+      {"0x41", "0xd40", "ARM Neoverse V1", "ARM"},
+      {"0x41", "0xd4f", "ARM Neoverse V2", "ARM"},
+      {"0x61", "0x023", "Apple M1 Firestorm", "Apple"},
+      {"0x61", "0x032", "Apple M2 Blizzard", "Apple"},
+      {"0x51", "0x804", "Qualcomm Kryo 4XX Gold", "Qualcomm"},
+      {"0x51", "0x001", "Qualcomm Oryon", "Qualcomm"},
+      {"0X41", "0XD0C", "ARM Neoverse N1", "ARM"},  // codes in capitals read the same
+      // A part of a known maker that the table lacks, and a maker it lacks: the codes as written.
+      {"0x41", "0xd99", "ARM part 0xd99", "ARM"},
+      {"0x99", "0x123", "implementer 0x99 part 0x123", "0x99"},
+      {"0x41", "d0c", "ARM part d0c", "ARM"},  // not a code: shown, never matched
+      {"0x41", "0x", "ARM part 0x", "ARM"},
+      {"0x41", "0x1d0c", "ARM part 0x1d0c", "ARM"},
+      {"0x41", nullptr, std::nullopt, "ARM"},  // no part: no name, the maker still known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.implementer) + " " + (c.part ? c.part : "(no part)"));
+    TLinuxMachineFacts facts;
+    facts.CpuInfo = std::string("processor\t: 0\nCPU implementer\t: ") + c.implementer + "\n" +
+                    (c.part ? std::string("CPU part\t: ") + c.part + "\n" : std::string()) +
+                    "CPU revision\t: 1\n";
+    const TProcessorKey key = ProcessorKey(facts);
+    EXPECT_EQ(key.name, c.name);
+    EXPECT_EQ(key.vendor, c.vendor);
+  }
+}
+
+// A kernel that writes its own name or maker (32-bit ARM kernels write "model name") is believed.
+TEST(LinuxMachineHiveTest, ANameOrMakerTheKernelWritesWinsOverTheCodes) {
+  TLinuxMachineFacts facts;
+  facts.CpuInfo =
+      "processor\t: 0\n"
+      "model name\t: ARMv7 Processor rev 3 (v7l)\n"
+      "vendor_id\t: Broadcom\n"
+      "CPU implementer\t: 0x41\n"
+      "CPU architecture: 7\n"
+      "CPU variant\t: 0x0\n"
+      "CPU part\t: 0xd08\n"
+      "CPU revision\t: 3\n";
+  const TProcessorKey key = ProcessorKey(facts);
+  EXPECT_EQ(key.name, "ARMv7 Processor rev 3 (v7l)");
+  EXPECT_EQ(key.vendor, "Broadcom");
+  EXPECT_EQ(key.identifier,
+            "ARM Implementer 0x41 Architecture 7 Part 0xd08 Variant 0x0 Revision 3");
 }
 
 TEST(LinuxMachineHiveTest, CpuMhzIsRoundedToNearestAndMustFitAPositiveInteger) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/StopWatch.h"
@@ -263,6 +264,97 @@ TEST_F(StopWatchTest, ZeroDivisorsGiveInfinityOrNaNAndZeroCalibrationDoesNotWait
   EXPECT_TRUE(std::isinf(calibrated.GetCpuSpeed(false)));
   calibrated.SetCalibrationMs(-5);
   calibrated.GetCpuSpeed(true);
+  EXPECT_TRUE(machine.sleeps.empty());
+}
+
+// A machine whose counter runs at a rate of the system's, as AArch64's generic timer does: the
+// rate is stated by the hardware, and the processor's cycles are counted through the wait.
+struct FakeGenericTimerSources : FakeSources {
+  std::int64_t statedRate = 62'500'000;
+  std::optional<std::uint64_t> cyclesPerMs = 2'400'000;
+  std::vector<std::int32_t>* countingWaits = nullptr;
+
+  std::int64_t StatedTimeStampCounterRate() const { return statedRate; }
+  std::optional<std::uint64_t> CountProcessorCycles(std::int32_t ms) const {
+    if (!cyclesPerMs) {
+      return std::nullopt;
+    }
+    countingWaits->push_back(ms);
+    if (ms <= 0) {
+      return 0;
+    }
+    m->AdvanceMs(ms);
+    return *cyclesPerMs * static_cast<std::uint64_t>(ms);
+  }
+};
+
+class GenericTimerStopWatchTest : public ::testing::Test {
+ protected:
+  FakeMachine machine;
+  std::vector<std::int32_t> countingWaits;
+  FakeGenericTimerSources sources{};
+
+  void SetUp() override {
+    machine.tscPerSecond = 62'514'052;  // what the wait measures: not quite the stated rate
+    sources.m = &machine;
+    sources.countingWaits = &countingWaits;
+  }
+  TStopWatchT<FakeGenericTimerSources> MakeWatch() {
+    return TStopWatchT<FakeGenericTimerSources>(sources);
+  }
+};
+
+TEST_F(GenericTimerStopWatchTest, TheWaitCountsCyclesTheClockIsTheirRateTheCounterKeepsItsOwn) {
+  auto w = MakeWatch();
+  EXPECT_EQ(w.GetCpuSpeed(false), 2'400'000'000.0L);
+  EXPECT_EQ(countingWaits, std::vector<std::int32_t>{1000});
+  EXPECT_TRUE(machine.sleeps.empty());  // the wait was spent counting, not sleeping
+  EXPECT_EQ(w.elapsedTime(), 1.0L);
+  EXPECT_EQ(w.processorClock(), 2'400'000'000.0L);
+  EXPECT_EQ(w.cpuSpeed(), 62'500'000.0L);  // the stated rate, not the measured one
+
+  // The counter's intervals are read at its own rate, not at the processor's clock.
+  w.SetTimerSource(tsTimeStampCounter);
+  EXPECT_EQ(countingWaits.size(), 1u);  // calibrated already
+  w.Start();
+  machine.tsc += 31'250'000;
+  EXPECT_EQ(w.Stop(), 0.5L);
+}
+
+TEST_F(GenericTimerStopWatchTest, UnstatedRateIsMeasuredAndUncountableCyclesFallBackToSleeping) {
+  struct Case {
+    const char* what;
+    std::int64_t statedRate;
+    std::optional<std::uint64_t> cyclesPerMs;
+    long double counterRate, clock;
+    std::size_t sleeps, countingWaits;
+  };
+  const Case cases[] = {
+      {"firmware left the rate unset", 0, 1'800'000, 62'514'052.0L, 1'800'000'000.0L, 0, 1},
+      {"cycles not countable: the clock is the counter's rate", 62'500'000, std::nullopt,
+       62'500'000.0L, 62'500'000.0L, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine.sleeps.clear();
+    countingWaits.clear();
+    sources.statedRate = c.statedRate;
+    sources.cyclesPerMs = c.cyclesPerMs;
+    auto w = MakeWatch();
+    EXPECT_EQ(w.GetCpuSpeed(false), c.clock);
+    EXPECT_EQ(w.cpuSpeed(), c.counterRate);
+    EXPECT_EQ(machine.sleeps.size(), c.sleeps);
+    EXPECT_EQ(countingWaits.size(), c.countingWaits);
+  }
+}
+
+TEST_F(GenericTimerStopWatchTest, ZeroCalibrationCountsNothingAndDoesNotSleep) {
+  auto w = MakeWatch();
+  w.SetCalibrationMs(0);
+  // No cycles over no time: not a number, and never the counter's rate passed off as the clock.
+  EXPECT_TRUE(std::isnan(w.GetCpuSpeed(false)));
+  EXPECT_EQ(w.cpuSpeed(), 62'500'000.0L);
+  EXPECT_EQ(countingWaits, std::vector<std::int32_t>{0});
   EXPECT_TRUE(machine.sleeps.empty());
 }
 

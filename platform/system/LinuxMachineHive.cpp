@@ -154,6 +154,137 @@ std::optional<std::string> X86Identifier(const TFields& cpu) {
          std::to_string(*m) + " Stepping " + std::to_string(*s);
 }
 
+// "0xd0c" as the arm64 kernel writes the main ID register's codes.
+std::optional<std::uint32_t> ParseHexCode(std::string_view text) {
+  text = Trim(text);
+  if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  for (const char c : text.substr(2)) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The makers of AArch64 cores, by the implementer code of the main ID register.
+struct TArmImplementer {
+  std::uint32_t code;
+  const char* name;
+};
+constexpr TArmImplementer kArmImplementers[] = {
+    {0x41, "ARM"},       {0x42, "Broadcom"}, {0x43, "Cavium"},    {0x46, "Fujitsu"},
+    {0x48, "HiSilicon"}, {0x4e, "NVIDIA"},   {0x50, "APM"},       {0x51, "Qualcomm"},
+    {0x53, "Samsung"},   {0x61, "Apple"},    {0x6d, "Microsoft"}, {0xc0, "Ampere"},
+};
+
+// Common cores by implementer and part code. Other makers license Arm's designs under Arm's
+// implementer code (Ampere Altra and AWS Graviton 2 are Neoverse N1 cores, 0x41 0xd0c).
+struct TArmCore {
+  std::uint32_t implementer, part;
+  const char* name;
+};
+constexpr TArmCore kArmCores[] = {
+    {0x41, 0xd03, "Cortex-A53"},
+    {0x41, 0xd04, "Cortex-A35"},
+    {0x41, 0xd05, "Cortex-A55"},
+    {0x41, 0xd07, "Cortex-A57"},
+    {0x41, 0xd08, "Cortex-A72"},
+    {0x41, 0xd09, "Cortex-A73"},
+    {0x41, 0xd0a, "Cortex-A75"},
+    {0x41, 0xd0b, "Cortex-A76"},
+    {0x41, 0xd0c, "Neoverse N1"},
+    {0x41, 0xd0d, "Cortex-A77"},
+    {0x41, 0xd40, "Neoverse V1"},
+    {0x41, 0xd41, "Cortex-A78"},
+    {0x41, 0xd44, "Cortex-X1"},
+    {0x41, 0xd46, "Cortex-A510"},
+    {0x41, 0xd47, "Cortex-A710"},
+    {0x41, 0xd48, "Cortex-X2"},
+    {0x41, 0xd49, "Neoverse N2"},
+    {0x41, 0xd4b, "Cortex-A78C"},
+    {0x41, 0xd4d, "Cortex-A715"},
+    {0x41, 0xd4e, "Cortex-X3"},
+    {0x41, 0xd4f, "Neoverse V2"},
+    {0x41, 0xd80, "Cortex-A520"},
+    {0x41, 0xd81, "Cortex-A720"},
+    {0x41, 0xd82, "Cortex-X4"},
+    {0x41, 0xd84, "Neoverse V3"},
+    {0x46, 0x001, "A64FX"},
+    {0x48, 0xd01, "TaiShan v110"},
+    {0x4e, 0x004, "Carmel"},
+    {0x51, 0x001, "Oryon"},
+    {0x51, 0x800, "Kryo 2XX Gold"},
+    {0x51, 0x801, "Kryo 2XX Silver"},
+    {0x51, 0x803, "Kryo 3XX Silver"},
+    {0x51, 0x804, "Kryo 4XX Gold"},
+    {0x51, 0x805, "Kryo 4XX Silver"},
+    {0x51, 0xc00, "Falkor"},
+    {0x61, 0x022, "M1 Icestorm"},
+    {0x61, 0x023, "M1 Firestorm"},
+    {0x61, 0x024, "M1 Pro Icestorm"},
+    {0x61, 0x025, "M1 Pro Firestorm"},
+    {0x61, 0x028, "M1 Max Icestorm"},
+    {0x61, 0x029, "M1 Max Firestorm"},
+    {0x61, 0x032, "M2 Blizzard"},
+    {0x61, 0x033, "M2 Avalanche"},
+    {0xc0, 0xac3, "Ampere-1"},
+    {0xc0, 0xac4, "Ampere-1a"},
+};
+
+const char* ArmImplementerName(std::optional<std::uint32_t> code) {
+  for (const TArmImplementer& known : kArmImplementers) {
+    if (code == known.code) {
+      return known.name;
+    }
+  }
+  return nullptr;
+}
+
+// The maker for "VendorIdentifier": its name, or the implementer code as the kernel wrote it.
+std::optional<std::string> ArmVendor(const TFields& cpu) {
+  const std::string* implementer = Field(cpu, "CPU implementer");
+  if (implementer == nullptr) {
+    return std::nullopt;
+  }
+  const char* name = ArmImplementerName(ParseHexCode(*implementer));
+  return name != nullptr ? std::string(name) : std::string(Trim(*implementer));
+}
+
+// The core for "ProcessorNameString": "ARM Cortex-A72", "Apple M1 Firestorm"; a core not in the
+// table keeps its codes as the kernel wrote them ("Qualcomm part 0x802", "implementer 0x99 part
+// 0x123").
+std::optional<std::string> ArmProcessorName(const TFields& cpu) {
+  const std::string* implementer = Field(cpu, "CPU implementer");
+  const std::string* part = Field(cpu, "CPU part");
+  if (implementer == nullptr || part == nullptr) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> implementerCode = ParseHexCode(*implementer);
+  const std::optional<std::uint32_t> partCode = ParseHexCode(*part);
+  const char* maker = ArmImplementerName(implementerCode);
+  for (const TArmCore& core : kArmCores) {
+    if (implementerCode == core.implementer && partCode == core.part) {
+      return std::string(maker) + " " + core.name;
+    }
+  }
+  const std::string partText = "part " + std::string(Trim(*part));
+  if (maker != nullptr) {
+    return std::string(maker) + " " + partText;
+  }
+  return "implementer " + std::string(Trim(*implementer)) + " " + partText;
+}
+
 std::optional<std::string> ArmIdentifier(const TFields& cpu) {
   if (Field(cpu, "CPU implementer") == nullptr || Field(cpu, "CPU part") == nullptr) {
     return std::nullopt;
@@ -244,8 +375,16 @@ TMemoryRegistry BuildLinuxMachineHive(const TLinuxMachineFacts& facts) {
   };
 
   const TFields cpu = FirstProcessorBlock(facts.CpuInfo);
-  setText(kCentralProcessorKey, "ProcessorNameString", Field(cpu, "model name"));
-  setText(kCentralProcessorKey, "VendorIdentifier", Field(cpu, "vendor_id"));
+  // The arm64 kernel writes neither "model name" nor "vendor_id": there the main ID register's
+  // codes, which it does write, name the core and its maker.
+  const std::optional<std::string> armName = ArmProcessorName(cpu);
+  const std::optional<std::string> armVendor = ArmVendor(cpu);
+  const std::string* name = Field(cpu, "model name");
+  const std::string* vendor = Field(cpu, "vendor_id");
+  setText(kCentralProcessorKey, "ProcessorNameString",
+          name != nullptr ? name : (armName ? &*armName : nullptr));
+  setText(kCentralProcessorKey, "VendorIdentifier",
+          vendor != nullptr ? vendor : (armVendor ? &*armVendor : nullptr));
   std::optional<std::string> identifier = X86Identifier(cpu);
   if (!identifier) {
     identifier = ArmIdentifier(cpu);

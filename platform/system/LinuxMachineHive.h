@@ -25,8 +25,12 @@ struct TLinuxMachineFacts {
 // Both keys under HKEY_LOCAL_MACHINE always exist; a value exists only when the facts hold it.
 //
 // kCentralProcessorKey, from the first processor's block of cpuinfo:
-//   ProcessorNameString  REG_SZ     "model name", exactly as written after ": "
-//   VendorIdentifier     REG_SZ     "vendor_id"
+//   ProcessorNameString  REG_SZ     "model name", exactly as written after ": "; without one,
+//                                   on arm64, the core named from "CPU implementer" and "CPU
+//                                   part" ("ARM Neoverse N1", "Apple M1 Firestorm"), or their
+//                                   codes for a core not in the table ("ARM part 0xd99")
+//   VendorIdentifier     REG_SZ     "vendor_id"; without one, on arm64, the maker named from
+//                                   "CPU implementer" ("ARM", "Qualcomm"), or its code
 //   Identifier           REG_SZ     x86: "Intel64 Family 6 Model 85 Stepping 4" for GenuineIntel,
 //                                   "AMD64 Family ..." for every other vendor, from the decimal
 //                                   "cpu family", "model" and "stepping" (all three needed);
