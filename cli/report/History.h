@@ -35,7 +35,8 @@ class THistory {
   std::string folder_;
 };
 
-// True for an argument that names a saved run rather than a file: it begins with '@'.
+// True for an argument that names a saved run rather than a file: "@last", "@-N", "@ID", or
+// another name beginning with '@' that no file has.
 bool IsHistoryReference(const std::string& argument);
 
 // One saved run as the listing shows it.
