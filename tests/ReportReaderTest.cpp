@@ -272,7 +272,7 @@ TEST(ReportReaderTest, RefusesReportsThatDoNotAddUp) {
       {summarized([](Json& d) { d["summary"]["pi"]["seconds"]["count"] = 2147483647; }),
        "'r.json': malformed report: 'summary.pi.seconds.count' (2147483647) is more than "
        "'options.iterations' (3)"},
-      {measured([](Json& d) { d["summary"]["fib"]["seconds"]["mean"] = 80.0; }),
+      {summarized([](Json& d) { d["summary"]["fib"]["seconds"]["mean"] = 80.0; }),
        "'r.json': malformed report: 'summary.fib.seconds.mean' (80) lies outside its minimum and "
        "maximum"},
       {measured([](Json& d) { SetMean(d, "fib", 80.0); }),

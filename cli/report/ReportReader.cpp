@@ -403,6 +403,34 @@ TSampleStats SummaryFigures(const Json& summary, const std::string& key, const T
     Refuse(path, "malformed report: '" + where + ".minimum' (" + PlainNumber(*minimum) +
                      ") is above '" + where + ".maximum' (" + PlainNumber(*maximum) + ")");
   }
+
+  // Where the report holds the times, the figures must be theirs.
+  const TSummary measured = tally.seconds.Summary();
+  if (measured.count > 0) {
+    if (figures.count != measured.count) {
+      Refuse(path, "malformed report: '" + where + ".count' is " + std::to_string(figures.count) +
+                       ", but the report's iterations hold " + std::to_string(measured.count) +
+                       " times of " + key);
+    }
+    const struct {
+      const char* name;
+      long double summary;
+      long double iterations;
+    } checked[] = {{"mean", figures.mean, measured.mean},
+                   {"standard_deviation", figures.standardDeviation, measured.standardDeviation}};
+    for (const auto& c : checked) {
+      // The spread is compared on the scale of the mean: a spread of nothing written as 1e-17.
+      if (!Agree(c.summary, c.iterations, measured.mean)) {
+        Refuse(path, "malformed report: '" + where + "." + c.name + "' is " +
+                         PlainNumber(c.summary) + ", but the report's iterations give " +
+                         PlainNumber(c.iterations));
+      }
+    }
+    // The summary's, which were computed before the times were rounded to be written.
+    return figures;
+  }
+
+  // A report without its iterations: the summary is all there is, and must agree with itself.
   if ((minimum && figures.mean < *minimum && !Agree(figures.mean, *minimum, 0.0L)) ||
       (maximum && figures.mean > *maximum && !Agree(figures.mean, *maximum, 0.0L))) {
     Refuse(path, "malformed report: '" + where + ".mean' (" + PlainNumber(figures.mean) +
@@ -420,34 +448,10 @@ TSampleStats SummaryFigures(const Json& summary, const std::string& key, const T
                        "can spread");
     }
   }
-  const TSummary measured = tally.seconds.Summary();
-  if (measured.count == 0) {
-    // A report without its iterations: the summary is all there is.
-    if (asked && figures.count > static_cast<std::size_t>(*asked)) {
-      Refuse(path, "malformed report: '" + where + ".count' (" + std::to_string(figures.count) +
-                       ") is more than 'options.iterations' (" + std::to_string(*asked) + ")");
-    }
-    return figures;
+  if (asked && figures.count > static_cast<std::size_t>(*asked)) {
+    Refuse(path, "malformed report: '" + where + ".count' (" + std::to_string(figures.count) +
+                     ") is more than 'options.iterations' (" + std::to_string(*asked) + ")");
   }
-  if (figures.count != measured.count) {
-    Refuse(path, "malformed report: '" + where + ".count' is " + std::to_string(figures.count) +
-                     ", but the report's iterations hold " + std::to_string(measured.count) +
-                     " times of " + key);
-  }
-  const struct {
-    const char* name;
-    long double summary;
-    long double iterations;
-  } checked[] = {{"mean", figures.mean, measured.mean},
-                 {"standard_deviation", figures.standardDeviation, measured.standardDeviation}};
-  for (const auto& c : checked) {
-    // The spread is compared on the scale of the mean: a spread of nothing written as 1e-17.
-    if (!Agree(c.summary, c.iterations, measured.mean)) {
-      Refuse(path, "malformed report: '" + where + "." + c.name + "' is " + PlainNumber(c.summary) +
-                       ", but the report's iterations give " + PlainNumber(c.iterations));
-    }
-  }
-  // The summary's, which were computed before the times were rounded to be written.
   return figures;
 }
 
