@@ -714,6 +714,13 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
               // A baseline of Fib(1) alone, so that the run beside it is short.
               d["options"]["fib_n"] = 1;
               d["options"]["workloads"] = {"fib"};
+              for (auto& iteration : d["iterations"]) {
+                for (auto& worker : iteration["workers"]) {
+                  if (worker["workload"] == "fib") {
+                    worker["argument"] = 1;
+                  }
+                }
+              }
             }));
   const auto raw = [](const std::string& out) {
     return out.find_first_of(std::string("\x1b\x07\r", 3)) != std::string::npos ||
