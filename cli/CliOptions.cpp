@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -162,6 +163,11 @@ class TParser {
     if (options.compare) {
       if (options.compareReports.empty()) {
         throw TUsageError{"option '--compare' requires at least one report"};
+      }
+      // Standard input is read to its end once: a second '-' would find nothing, or a pipe
+      // already drained, and be refused as a broken report after the first was read.
+      if (std::count(options.compareReports.begin(), options.compareReports.end(), "-") > 1) {
+        throw TUsageError{"option '--compare' can read standard input ('-') only once"};
       }
       return;  // nothing runs, so nothing else to check
     }
@@ -418,7 +424,7 @@ std::vector<TWorkload> ChosenWorkloads(const TCliOptions& options) {
 std::string CliUsage() {
   return std::string("Usage: ") + kCliProgramName + " [OPTION]...\n" + "  or:  " + kCliProgramName +
          " --compare [OPTION]... REPORT...\n" + "  or:  " + kCliProgramName +
-         " --history [--export-html=FILE]\n"
+         " --history [-q] [--export-html=FILE]\n"
          "Run the threads benchmark in the console: 15,000 digits of Pi and a naive\n"
          "recursive Fibonacci, each on a thread of its own, timed and scored against a\n"
          "reference machine.\n"
@@ -432,7 +438,8 @@ std::string CliUsage() {
          "                        (default both)\n"
          "      --json=FILE       also write the results as JSON to FILE\n"
          "                        ('-': standard output)\n"
-         "  -q, --quiet           write no result lines to standard output\n"
+         "  -q, --quiet           write no result lines to standard output (with\n"
+         "                        --compare, no table; with --history, no listing)\n"
          "      --warmup=N        run N iterations first, left out of every figure\n"
          "      --baseline=FILE   compare the times with an earlier JSON report\n"
          "      --fail-if-slower=PCT  with --baseline: exit with status " +

@@ -39,8 +39,9 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     }
   }
   const TReportTable table = CompareReports(reports, blocks);
-  // An export on standard output has it to itself, so that a script reads it alone.
-  if (!StandardOutputTaken(options)) {
+  // An export on standard output has it to itself, so that a script reads it alone. --quiet
+  // keeps the table and the chart off it as it keeps a run's result lines: the exports stay.
+  if (!StandardOutputTaken(options) && !options.quiet) {
     for (const std::string& line : ReportTableLines(table)) {
       out(line + "\n");
     }

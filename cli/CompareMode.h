@@ -8,7 +8,8 @@
 #include "cli/CliOptions.h"
 
 // Checks the exports' destinations, reads every report named in `options`, prints the table
-// and the chart through `out` (a line at a time, with its newline), and writes the CSV and
+// and the chart through `out` (a line at a time, with its newline; not with --quiet, nor when
+// an export goes to standard output), and writes the CSV and
 // Markdown exports asked for; an export to "-" goes through `out` in place of the table.
 // Returns the exit status: 0; 2 when a report cannot be used or an export cannot be written
 // where it is asked for (nothing is printed then, and `err` says why); 1 when writing an

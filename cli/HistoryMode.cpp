@@ -155,7 +155,8 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
   }
   const std::string html = RenderHtmlReport(page);
   if (options.htmlPath == "-") {
-    out(plat::StandardOutputIsTerminal() ? ShowableLines(html) : html);
+    // Not through `out`, which carries the listing: --quiet keeps that off, never the page.
+    plat::WriteStandardOutput(plat::StandardOutputIsTerminal() ? ShowableLines(html) : html);
     return 0;
   }
   plat::TSafeFile file(options.htmlPath);

@@ -13,7 +13,7 @@
 bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std::string& error);
 
 // Lists the saved runs through `out` (a line at a time, with its newline) and writes the
-// HTML page asked for; a page on standard output ("-") goes through `out` alone, without the
+// HTML page asked for; a page on standard output ("-") is written there alone, without the
 // listing. Files named like saved runs that cannot be listed are named on `err` with the
 // reason, a few by name and the rest counted. Returns the exit status: 0; 2 when the history
 // cannot be read or the page cannot be written or would replace a saved run (checked before

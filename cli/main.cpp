@@ -59,7 +59,15 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   // with the usual status rather than killing the program mid-write.
   plat::InstallInterruptHandler();
   if (options.listHistory) {
-    return CloseOutput(RunHistoryMode(options, history, plat::TerminalShowsBlockCharacters(), out));
+    // The listing is the history's result lines: --quiet keeps them off standard output as it
+    // keeps a run's, and the page asked for is still written.
+    const auto listing = [&options, &out](const std::string& text) {
+      if (!options.quiet) {
+        out(text);
+      }
+    };
+    return CloseOutput(
+        RunHistoryMode(options, history, plat::TerminalShowsBlockCharacters(), listing));
   }
   if (options.compare) {
     return CloseOutput(RunCompareMode(options, plat::TerminalShowsBlockCharacters(), out));

@@ -289,7 +289,22 @@ bool THistory::Save(const std::function<bool(const TWriter&)>& write, std::strin
 }
 
 bool IsHistoryReference(const std::string& argument) {
-  return !argument.empty() && argument[0] == '@';
+  if (argument.empty() || argument[0] != '@') {
+    return false;
+  }
+  // "@last", "@-N" and "@ID" always name a saved run. Any other name is a file where there is
+  // one ("@x.json"); where there is none it is taken for a mistyped reference, whose refusal
+  // tells the forms a reference takes.
+  const std::string name = argument.substr(1);
+  const std::size_t first = name.size() > 1 && name[0] == '-' ? 1 : 0;
+  const bool number =
+      name.size() > first &&
+      std::all_of(name.begin() + first, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (name == "last" || number) {
+    return true;
+  }
+  std::error_code failure;
+  return !fs::exists(fs::symlink_status(FsPath(argument), failure));
 }
 
 std::uint64_t RunIdOfName(const std::string& name) {

@@ -65,7 +65,8 @@ class THistory {
 // shown as ShowableText shows it, "-" when there is none.
 std::string RunDateAndTime(const std::string& timestamp);
 
-// True for an argument that names a saved run rather than a file: it begins with '@'.
+// True for an argument that names a saved run rather than a file: "@last", "@-N", "@ID", or
+// another name beginning with '@' that no file has.
 bool IsHistoryReference(const std::string& argument);
 
 // The id of a saved run's file name ("run-17.json"), 0 for any other name (one whose number

@@ -1,13 +1,17 @@
 #include "reports/ReportReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Scoring.h"
+#include "reports/NumberText.h"
 #include "platform/system/InputFile.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
@@ -105,82 +109,35 @@ std::string OptionalText(const Json& object, const char* name) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// The times of one workload: from the summary, whose count, mean and standard deviation are
-// exact over any number of iterations, or else from the iterations themselves.
-TReportWorkload ReadWorkload(const Json& document, TWorkload which, std::int32_t argument,
-                             const std::string& path) {
-  const std::string key = WorkloadKey(which);
-  TReportWorkload workload{which, argument, {0, 0.0L, 0.0L}, std::nullopt};
-  const Json* summary = nullptr;
-  if (const auto all = document.find("summary"); all != document.end() && all->is_object()) {
-    if (const auto entry = all->find(key); entry != all->end() && entry->is_object()) {
-      summary = &*entry;
-    }
-  }
-  if (summary != nullptr) {
-    const std::string where = "summary." + key + ".seconds";
-    const Json& seconds = Member(*summary, "seconds", Json::value_t::object, where, path);
-    workload.seconds.count =
-        static_cast<std::size_t>(WholeNumber(seconds, "count", INT32_MAX, where + ".count", path));
-    // A mean of 0 is no completed time, refused below with that reason.
-    workload.seconds.mean = Number(seconds, "mean", kLongestTime, where + ".mean", path);
-    workload.seconds.standardDeviation =
-        Number(seconds, "standard_deviation", kLongestTime, where + ".standard_deviation", path);
-    if (const auto score = summary->find("score"); score != summary->end() && score->is_object()) {
-      if (const auto mean = score->find("mean"); mean != score->end() && mean->is_number()) {
-        workload.meanScore =
-            Number(*score, "mean", kLargestScore, "summary." + key + ".score.mean", path);
-      }
-    }
-  } else {
-    std::vector<long double> seconds;
-    std::vector<long double> scores;
-    bool allScored = true;
-    for (const Json& iteration :
-         Member(document, "iterations", Json::value_t::array, "iterations", path)) {
-      const Json& workers =
-          Member(iteration, "workers", Json::value_t::array, "iterations[].workers", path);
-      for (const Json& worker : workers) {
-        if (OptionalText(worker, "workload") != key) {
-          continue;
-        }
-        seconds.push_back(
-            Number(worker, "seconds", kLongestTime, "iterations[].workers[].seconds", path));
-        const auto score = worker.find("score");
-        if (score != worker.end() && score->is_number()) {
-          scores.push_back(
-              Number(worker, "score", kLargestScore, "iterations[].workers[].score", path));
-        } else {
-          allScored = false;
-        }
-      }
-    }
-    const TSummary s = Summarize(seconds);
-    workload.seconds = {s.count, s.mean, s.standardDeviation};
-    if (allScored && !scores.empty()) {
-      workload.meanScore = Summarize(scores).mean;
-    }
-  }
-  if (workload.seconds.count == 0 || !(workload.seconds.mean > 0.0L)) {
-    Refuse(path, "the report holds no completed time for " + WorkloadLabel(which, argument));
-  }
-  if (workload.seconds.mean < kShortestTime) {
-    Refuse(path, "malformed report: the mean time of " + WorkloadLabel(which, argument) +
-                     " is below a nanosecond");
-  }
-  return workload;
-}
+// What the iterations say of one workload's workers, gathered while the document is parsed:
+// the workers themselves are not kept, or a report of a million iterations would take
+// gigabytes, and a listing of thousands of saved runs would spend its time building them.
+struct TWorkerTally {
+  TRunningStats seconds;
+  TRunningStats scores;
+  std::size_t unscored = 0;
+  std::string problem;          // the first worker's value that cannot be used, for the message
+  std::vector<Json> arguments;  // the different arguments met, two at most: one more is wrong
+};
 
-// Builds the parts of a report that reading it needs, and only those: a listing of thousands
-// of saved runs spent most of its time building and freeing the members no one reads (the
-// iterations, the warnings, the clock's samples, the machine's facts). Everything is still
-// parsed, so a document that is not JSON, or nested too deep anywhere, is refused as before.
+// The workers of one iteration as they are parsed.
+struct TWorkerFields {
+  Json workload;
+  Json argument;
+  Json seconds;
+  Json score;
+};
+
+// Builds the parts of a report that reading it needs, and only those: the system's names, the
+// options and the summary as a document, and of the iterations only each workload's tally.
+// Everything is still parsed, so a document that is not JSON, or nested too deep anywhere, is
+// refused whole.
 class TReportBuilder {
  public:
   struct TTooDeep {};
   struct TInterrupted {};
 
-  TReportBuilder(Json& root, bool withIterations) : root_(root), withIterations_(withIterations) {}
+  explicit TReportBuilder(Json& root) : root_(root) {}
 
   bool null() { return Value(nullptr); }
   bool boolean(bool value) { return Value(value); }
@@ -194,11 +151,13 @@ class TReportBuilder {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(Json::string_t& name) {
-    Json* object = open_.back();
-    if (open_.size() == 1) {
+    TLevel& level = levels_.back();
+    if (levels_.size() == 1) {
       topMember_ = name;
+      iterationsPresent_ = iterationsPresent_ || name == "iterations";
     }
-    member_ = object != nullptr && Kept(name) ? &(*object)[name] : nullptr;
+    level.key = name;
+    member_ = level.at != nullptr && Kept(name) ? &(*level.at)[name] : nullptr;
     return true;
   }
   template <class Error>
@@ -206,14 +165,26 @@ class TReportBuilder {
     throw error;
   }
 
+  // Whether the document has 'iterations', and whether it is an array of objects that each
+  // have an array of workers.
+  bool IterationsPresent() const { return iterationsPresent_; }
+  bool IterationsWellFormed() const { return iterationsPresent_ && iterationsWellFormed_; }
+  std::map<std::string, TWorkerTally> TakeTallies() { return std::move(tallies_); }
+
  private:
+  struct TLevel {
+    Json* at;  // where the container is built; none when it is left out
+    bool array;
+    std::string key;  // of the object's member read last
+  };
+
   bool Kept(const std::string& name) const {
-    if (open_.size() == 1) {
+    if (levels_.size() == 1) {
       return name == "program" || name == "report_format" || name == "version" ||
              name == "timestamp" || name == "system" || name == "interrupted" ||
-             name == "options" || name == "summary" || (withIterations_ && name == "iterations");
+             name == "options" || name == "summary";
     }
-    if (open_.size() == 2 && topMember_ == "system") {
+    if (levels_.size() == 2 && topMember_ == "system") {
       return name == "processor_name" || name == "host_name";
     }
     return true;
@@ -221,10 +192,10 @@ class TReportBuilder {
 
   // Where the next value goes; none inside a member left out.
   Json* Place() {
-    if (open_.empty()) {
+    if (levels_.empty()) {
       return &root_;
     }
-    Json* parent = open_.back();
+    Json* parent = levels_.back().at;
     if (parent == nullptr) {
       return nullptr;
     }
@@ -243,8 +214,96 @@ class TReportBuilder {
     }
   }
 
+  // Inside the top-level 'iterations' array: levels_[1] is that array, [2] an iteration,
+  // [3] its workers, [4] a worker.
+  bool InIterations() const {
+    return levels_.size() >= 2 && topMember_ == "iterations" && levels_[1].array;
+  }
+  bool InWorkers() const {
+    return InIterations() && levels_.size() >= 4 && !levels_[2].array &&
+           levels_[2].key == "workers" && levels_[3].array;
+  }
+
+  // A value, or a container opened, at the current place within the iterations.
+  void Iterations(Json::value_t kind) {
+    const bool container = kind == Json::value_t::object || kind == Json::value_t::array;
+    if (levels_.size() == 1 && topMember_ == "iterations" && kind != Json::value_t::array) {
+      iterationsWellFormed_ = false;
+    } else if (!InIterations()) {
+      return;
+    } else if (levels_.size() == 2) {
+      iterationsWellFormed_ = iterationsWellFormed_ && kind == Json::value_t::object;
+      workersSeen_ = false;
+    } else if (levels_.size() == 3 && !levels_[2].array && levels_[2].key == "workers") {
+      workersSeen_ = kind == Json::value_t::array;
+    } else if (levels_.size() == 4 && InWorkers()) {
+      inWorker_ = kind == Json::value_t::object;
+      worker_ = {};
+    } else if (levels_.size() == 5 && inWorker_ && container) {
+      if (Json* field = WorkerField(levels_[4].key)) {
+        *field = Json(kind);  // not a value a worker's field can have
+      }
+    }
+  }
+
+  Json* WorkerField(const std::string& name) {
+    return name == "workload"   ? &worker_.workload
+           : name == "argument" ? &worker_.argument
+           : name == "seconds"  ? &worker_.seconds
+           : name == "score"    ? &worker_.score
+                                : nullptr;
+  }
+
+  // One worker into its workload's tally; a worker of a workload this program does not know
+  // is not counted, as it never was.
+  void Tally() {
+    if (!worker_.workload.is_string() ||
+        !WorkloadFromKey(worker_.workload.get<std::string>()).has_value()) {
+      return;
+    }
+    TWorkerTally& tally = tallies_[worker_.workload.get<std::string>()];
+    const std::string where = "iterations[].workers[].";
+    if (!worker_.seconds.is_number()) {
+      Note(tally, "'" + where + "seconds' is missing or not a number");
+    } else if (const double value = worker_.seconds.get<double>(); value < 0.0) {
+      Note(tally, "'" + where + "seconds' is negative");
+    } else if (!(value <= kLongestTime)) {
+      Note(tally, "'" + where + "seconds' is out of range (" + Shown(worker_.seconds) + ")");
+    } else {
+      tally.seconds.Add(value);
+    }
+    if (!worker_.score.is_number()) {
+      ++tally.unscored;  // null: a score only n = 46 has
+    } else if (const double value = worker_.score.get<double>(); value < 0.0) {
+      Note(tally, "'" + where + "score' is negative");
+    } else if (!(value <= kLargestScore)) {
+      Note(tally, "'" + where + "score' is out of range (" + Shown(worker_.score) + ")");
+    } else {
+      tally.scores.Add(value);
+    }
+    // Reports of every format name each worker's argument; a hand-made one may leave it out.
+    if (!worker_.argument.is_null() && tally.arguments.size() < 2 &&
+        std::find(tally.arguments.begin(), tally.arguments.end(), worker_.argument) ==
+            tally.arguments.end()) {
+      tally.arguments.push_back(worker_.argument);
+    }
+  }
+
+  static void Note(TWorkerTally& tally, const std::string& problem) {
+    if (tally.problem.empty()) {
+      tally.problem = problem;
+    }
+  }
+
   bool Value(Json value) {
     StopIfInterrupted();
+    if (levels_.size() == 5 && inWorker_) {
+      if (Json* field = WorkerField(levels_[4].key)) {
+        *field = value;
+      }
+    } else {
+      Iterations(value.type());
+    }
     if (Json* at = Place()) {
       *at = std::move(value);
     }
@@ -255,35 +314,57 @@ class TReportBuilder {
   // a document of a million '[' overflowed the stack.
   bool Open(Json::value_t kind) {
     StopIfInterrupted();
-    if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+    if (levels_.size() >= static_cast<std::size_t>(kMaxDepth)) {
       throw TTooDeep();
     }
+    Iterations(kind);
     Json* at = Place();
     if (at != nullptr) {
       *at = Json(kind);
     }
-    open_.push_back(at);
+    levels_.push_back({at, kind == Json::value_t::array, {}});
     return true;
   }
 
   bool Close() {
-    open_.pop_back();
+    if (levels_.size() == 5 && inWorker_) {
+      Tally();
+      inWorker_ = false;
+    } else if (levels_.size() == 3 && InIterations() && !levels_[2].array && !workersSeen_) {
+      iterationsWellFormed_ = false;  // an iteration without its array of workers
+    }
+    levels_.pop_back();
     return true;
   }
 
   Json& root_;
-  bool withIterations_;
-  std::vector<Json*> open_;  // the containers open, innermost last; none when left out
-  Json* member_ = nullptr;   // the value of the object's member whose key was read last
+  std::vector<TLevel> levels_;  // the containers open, innermost last
+  Json* member_ = nullptr;      // the value of the object's member whose key was read last
   std::string topMember_;
+  bool iterationsPresent_ = false;
+  bool iterationsWellFormed_ = true;
+  bool workersSeen_ = false;
+  bool inWorker_ = false;
+  TWorkerFields worker_;
+  std::map<std::string, TWorkerTally> tallies_;
 };
 
-Json ParseDocument(const std::string& text, const std::string& path, bool withIterations) {
+struct TParsedReport {
   Json document;
+  bool iterationsPresent = false;
+  bool iterationsWellFormed = false;
+  std::map<std::string, TWorkerTally> tallies;
+};
+
+TParsedReport ParseDocument(const std::string& text, const std::string& path) {
+  TParsedReport parsed;
   try {
     try {
-      TReportBuilder builder(document, withIterations);
+      TReportBuilder builder(parsed.document);
       Json::sax_parse(text, &builder);
+      parsed.iterationsPresent = builder.IterationsPresent();
+      parsed.iterationsWellFormed = builder.IterationsWellFormed();
+      parsed.tallies = builder.TakeTallies();
     } catch (const TReportBuilder::TTooDeep&) {
       Refuse(path, "malformed report: nested deeper than " + std::to_string(kMaxDepth) + " levels");
     } catch (const TReportBuilder::TInterrupted&) {
@@ -295,38 +376,176 @@ Json ParseDocument(const std::string& text, const std::string& path, bool withIt
     // A number beyond a double's range: 1e400.
     Refuse(path, "malformed report: " + ParserMessage(error));
   }
-  return document;
+  return parsed;
 }
 
-// Whether every workload the options name has its summary, so that the iterations are not
-// read. When in doubt, no: the whole document is then read again with them.
-bool Summarized(const Json& document) {
-  const auto options = document.find("options");
-  const auto summary = document.find("summary");
-  if (!document.is_object() || options == document.end() || !options->is_object() ||
-      summary == document.end() || !summary->is_object()) {
-    return false;
+// Whether two figures agree as far as a report's numbers carry them: the summary was computed
+// from the times before they were written, and a report made by hand rounds its figures. A
+// millionth of the mean is far below any difference a comparison could call significant.
+constexpr long double kAgreement = 1e-6L;
+bool Agree(long double a, long double b, long double scale) {
+  return std::fabs(a - b) <= kAgreement * std::max({std::fabs(a), std::fabs(b), scale});
+}
+
+// The summary's figures of one workload, each checked against what it must agree with: its
+// own minimum and maximum, the number of iterations the options asked for, and the iterations'
+// times where the report holds them. A verdict must not rest on a count or a spread that the
+// report's own data do not support.
+TSampleStats SummaryFigures(const Json& summary, const std::string& key, const TWorkerTally& tally,
+                            const std::optional<std::int32_t>& asked, const std::string& path) {
+  const std::string where = "summary." + key + ".seconds";
+  const Json& seconds = Member(summary, "seconds", Json::value_t::object, where, path);
+  TSampleStats figures{0, 0.0L, 0.0L};
+  figures.count =
+      static_cast<std::size_t>(WholeNumber(seconds, "count", INT32_MAX, where + ".count", path));
+  // A mean of 0 is no completed time, refused by the caller with that reason.
+  figures.mean = Number(seconds, "mean", kLongestTime, where + ".mean", path);
+  figures.standardDeviation =
+      Number(seconds, "standard_deviation", kLongestTime, where + ".standard_deviation", path);
+  if (figures.count == 0 || figures.mean < kShortestTime) {
+    return figures;  // refused by the caller, with its own reason
   }
-  const auto workloads = options->find("workloads");
-  if (workloads == options->end() || !workloads->is_array()) {
-    return false;
+  std::optional<long double> minimum;
+  std::optional<long double> maximum;
+  if (seconds.contains("minimum")) {
+    minimum = Number(seconds, "minimum", kLongestTime, where + ".minimum", path);
   }
-  return std::all_of(workloads->begin(), workloads->end(), [&](const Json& workload) {
-    if (!workload.is_string()) {
-      return false;
+  if (seconds.contains("maximum")) {
+    maximum = Number(seconds, "maximum", kLongestTime, where + ".maximum", path);
+  }
+  if (minimum && maximum && *minimum > *maximum) {
+    Refuse(path, "malformed report: '" + where + ".minimum' (" + PlainNumber(*minimum) +
+                     ") is above '" + where + ".maximum' (" + PlainNumber(*maximum) + ")");
+  }
+
+  // Where the report holds the times, the figures must be theirs.
+  const TSummary measured = tally.seconds.Summary();
+  if (measured.count > 0) {
+    if (figures.count != measured.count) {
+      Refuse(path, "malformed report: '" + where + ".count' is " + std::to_string(figures.count) +
+                       ", but the report's iterations hold " + std::to_string(measured.count) +
+                       " times of " + key);
     }
-    const auto entry = summary->find(workload.get<std::string>());
-    return entry != summary->end() && entry->is_object();
-  });
+    const struct {
+      const char* name;
+      long double summary;
+      long double iterations;
+    } checked[] = {{"mean", figures.mean, measured.mean},
+                   {"standard_deviation", figures.standardDeviation, measured.standardDeviation}};
+    for (const auto& c : checked) {
+      // The spread is compared on the scale of the mean: a spread of nothing written as 1e-17.
+      if (!Agree(c.summary, c.iterations, measured.mean)) {
+        Refuse(path, "malformed report: '" + where + "." + c.name + "' is " +
+                         PlainNumber(c.summary) + ", but the report's iterations give " +
+                         PlainNumber(c.iterations));
+      }
+    }
+    // The summary's, which were computed before the times were rounded to be written.
+    return figures;
+  }
+
+  // A report without its iterations: the summary is all there is, and must agree with itself.
+  if ((minimum && figures.mean < *minimum && !Agree(figures.mean, *minimum, 0.0L)) ||
+      (maximum && figures.mean > *maximum && !Agree(figures.mean, *maximum, 0.0L))) {
+    Refuse(path, "malformed report: '" + where + ".mean' (" + PlainNumber(figures.mean) +
+                     ") lies outside its minimum and maximum");
+  }
+  if (minimum && maximum && figures.count > 1) {
+    // No values between the two spread wider than half of them at each end.
+    const long double n = static_cast<long double>(figures.count);
+    const long double widest = (*maximum - *minimum) / 2.0L * std::sqrt(n / (n - 1.0L));
+    if (figures.standardDeviation > widest &&
+        !Agree(figures.standardDeviation, widest, figures.mean)) {
+      Refuse(path, "malformed report: '" + where + ".standard_deviation' (" +
+                       PlainNumber(figures.standardDeviation) + ") is wider than " +
+                       std::to_string(figures.count) + " times between its minimum and maximum " +
+                       "can spread");
+    }
+  }
+  if (asked && figures.count > static_cast<std::size_t>(*asked)) {
+    Refuse(path, "malformed report: '" + where + ".count' (" + std::to_string(figures.count) +
+                     ") is more than 'options.iterations' (" + std::to_string(*asked) + ")");
+  }
+  return figures;
+}
+
+// The times of one workload: from the summary, checked against the iterations, or from the
+// iterations alone.
+TReportWorkload ReadWorkload(const TParsedReport& parsed, TWorkload which, std::int32_t argument,
+                             const std::optional<std::int32_t>& asked, const std::string& path) {
+  const Json& document = parsed.document;
+  const std::string key = WorkloadKey(which);
+  TReportWorkload workload{which, argument, {0, 0.0L, 0.0L}, std::nullopt};
+  static const TWorkerTally kNone;
+  const auto found = parsed.tallies.find(key);
+  const TWorkerTally& tally = found == parsed.tallies.end() ? kNone : found->second;
+  if (parsed.iterationsPresent && !parsed.iterationsWellFormed) {
+    Refuse(path,
+           "malformed report: 'iterations' is not an array of iterations, each with its "
+           "'workers' array");
+  }
+  if (!tally.problem.empty()) {
+    Refuse(path, "malformed report: " + tally.problem);
+  }
+  for (const Json& given : tally.arguments) {
+    if (!given.is_number_integer() || given != Json(argument)) {
+      Refuse(path, "malformed report: 'iterations[].workers[].argument' of " + key + " is " +
+                       Shown(given) + ", but " +
+                       (which == TWorkload::wlPi
+                            ? "Pi always runs to " + std::to_string(kPiDigits) + " digits"
+                            : "'options.fib_n' is " + std::to_string(argument)));
+    }
+  }
+
+  const Json* summary = nullptr;
+  if (const auto all = document.find("summary"); all != document.end() && all->is_object()) {
+    if (const auto entry = all->find(key); entry != all->end() && entry->is_object()) {
+      summary = &*entry;
+    }
+  }
+  const bool allScored = tally.unscored == 0 && tally.scores.Count() > 0;
+  if (summary != nullptr) {
+    workload.seconds = SummaryFigures(*summary, key, tally, asked, path);
+    if (const auto score = summary->find("score"); score != summary->end() && score->is_object()) {
+      if (const auto mean = score->find("mean"); mean != score->end() && mean->is_number()) {
+        const std::string where = "summary." + key + ".score.mean";
+        workload.meanScore = Number(*score, "mean", kLargestScore, where, path);
+        if (tally.seconds.Count() > 0) {
+          const long double measured = tally.scores.Summary().mean;
+          if (!allScored || !Agree(*workload.meanScore, measured, 0.0L)) {
+            Refuse(path, "malformed report: '" + where + "' is " +
+                             PlainNumber(*workload.meanScore) + ", but the report's iterations " +
+                             (allScored ? "give " + PlainNumber(measured) : "are not all scored"));
+          }
+        }
+      }
+    }
+  } else {
+    if (!parsed.iterationsPresent) {
+      Refuse(path, "malformed report: 'iterations' is missing or not an array");
+    }
+    const TSummary s = tally.seconds.Summary();
+    workload.seconds = {s.count, s.count == 0 ? 0.0L : s.mean,
+                        s.count == 0 ? 0.0L : s.standardDeviation};
+    if (allScored) {
+      workload.meanScore = tally.scores.Summary().mean;
+    }
+  }
+  if (workload.seconds.count == 0 || !(workload.seconds.mean > 0.0L)) {
+    Refuse(path, "the report holds no completed time for " + WorkloadLabel(which, argument));
+  }
+  if (workload.seconds.mean < kShortestTime) {
+    Refuse(path, "malformed report: the mean time of " + WorkloadLabel(which, argument) +
+                     " is below a nanosecond");
+  }
+  return workload;
 }
 
 }  // namespace
 
 TLoadedReport ParseReport(const std::string& text, const std::string& path) {
-  Json document = ParseDocument(text, path, false);
-  if (!Summarized(document)) {
-    document = ParseDocument(text, path, true);  // the times are read from the iterations
-  }
+  const TParsedReport parsed = ParseDocument(text, path);
+  const Json& document = parsed.document;
   if (!document.is_object() || OptionalText(document, "program") != kProgramName) {
     Refuse(path, std::string("not a report of the ") + kProgramName);
   }
@@ -367,6 +586,17 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
 
   const Json& options = Member(document, "options", Json::value_t::object, "options", path);
   report.fibN = WholeNumber(options, "fib_n", workloads::kMaxFibN, "options.fib_n", path);
+  // The program runs an n below 1 as 1 and writes the n it ran.
+  if (report.fibN < 1) {
+    Refuse(path, "malformed report: 'options.fib_n' is out of range (" +
+                     std::to_string(report.fibN) + ")");
+  }
+  // The iterations asked for bound every count; reports of every format have them, but a
+  // hand-made one may not.
+  std::optional<std::int32_t> asked;
+  if (options.contains("iterations")) {
+    asked = WholeNumber(options, "iterations", INT32_MAX, "options.iterations", path);
+  }
   const Json& workloads =
       Member(options, "workloads", Json::value_t::array, "options.workloads", path);
   for (const Json& workload : workloads) {
@@ -378,10 +608,13 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
     }
     const bool repeated = std::any_of(report.workloads.begin(), report.workloads.end(),
                                       [&](const TReportWorkload& w) { return w.workload == *key; });
-    if (!repeated) {
-      report.workloads.push_back(
-          ReadWorkload(document, *key, *key == TWorkload::wlPi ? kPiDigits : report.fibN, path));
+    // The program names each workload once: a list that names one twice was made by hand.
+    if (repeated) {
+      Refuse(path, std::string("malformed report: 'options.workloads' names ") + WorkloadKey(*key) +
+                       " twice");
     }
+    report.workloads.push_back(
+        ReadWorkload(parsed, *key, *key == TWorkload::wlPi ? kPiDigits : report.fibN, asked, path));
   }
   if (report.workloads.empty()) {
     Refuse(path, "malformed report: 'options.workloads' is empty");

@@ -46,8 +46,10 @@ struct TLoadedReport {
 };
 
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's
-// report, has another format version, lacks what a comparison needs, or holds no complete
-// time for one of its workloads.
+// report, has another format version, lacks what a comparison needs, holds no complete time
+// for one of its workloads, or does not add up: a summary that its iterations (or, without
+// them, its own minimum, maximum and iteration count) contradict, a worker's argument other
+// than its workload's, a workload named twice.
 TLoadedReport ReadReport(const std::string& path);
 // The same, from the document's text; `path` only names it in messages.
 TLoadedReport ParseReport(const std::string& text, const std::string& path);

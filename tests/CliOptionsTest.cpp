@@ -236,6 +236,13 @@ TEST(CliOptionsTest, ComparisonWarmupAndExportOptions) {
        "option '--baseline' cannot be used with '--compare'" + kTry},
       // "--compare" after "--" is a file name, and no other argument is accepted then.
       {{"--", "--compare"}, {}, "unexpected argument '--compare'" + kTry},
+      // Standard input is read once: the second '-' found it drained.
+      {{"--compare", "-", "-"},
+       {},
+       "option '--compare' can read standard input ('-') only once" + kTry},
+      {{"--compare", "a.json", "-", "b.json", "--", "-"},
+       {},
+       "option '--compare' can read standard input ('-') only once" + kTry},
   };
   ExpectParses(cases);
 }

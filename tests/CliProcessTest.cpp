@@ -487,6 +487,22 @@ std::string WithChanges(const std::string& path,
   return document.dump();
 }
 
+// A workload's times multiplied by `factor`, in the iterations and the summary alike, so that
+// the report still adds up.
+void ScaleTimes(nlohmann::json& document, const std::string& workload, double factor) {
+  for (auto& iteration : document["iterations"]) {
+    for (auto& worker : iteration["workers"]) {
+      if (worker["workload"] == workload) {
+        worker["seconds"] = worker["seconds"].get<double>() * factor;
+      }
+    }
+  }
+  auto& seconds = document["summary"][workload]["seconds"];
+  for (const char* figure : {"mean", "median", "minimum", "maximum", "standard_deviation"}) {
+    seconds[figure] = seconds[figure].get<double>() * factor;
+  }
+}
+
 // Refused before anything runs: not even the system report is written.
 TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
   TempFolder folder;
@@ -500,7 +516,16 @@ TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
   // nlohmann's out_of_range, not a parse error: it ended the program with an abort.
   const std::string overflow = folder.File("overflow.json");
   WriteFile(overflow, "{\"program\": \"Tandrel Threads Benchmark\", \"x\": 1e400}");
+  // A count the iterations do not support, which made any difference look significant.
+  const std::string forged = folder.File("forged.json");
+  WriteFile(forged, WithChanges(example, [](nlohmann::json& d) {
+              d["summary"]["fib"]["seconds"]["count"] = 2147483647;
+            }));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--baseline", forged},
+       "tandrel-bench-cli: baseline '" + forged +
+           "': malformed report: 'summary.fib.seconds.count' is 2147483647, but the report's "
+           "iterations hold 2 times of fib\n"},
       {{"--baseline", overflow},
        "tandrel-bench-cli: baseline '" + overflow +
            "': malformed report: number overflow parsing '1e400'\n"},
@@ -536,13 +561,9 @@ TEST(CliProcessTest, ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus) {
   Child first({"-w", "fib", "-n", "30", "-i", "3", "-q", "--no-warnings", "--json", base});
   ASSERT_EQ(first.Wait(), 0) << first.Err();
 
-  // A baseline a thousand times faster, with hardly any spread: this run is slower.
+  // A baseline a thousand times faster, its spread shrunk alike: this run is slower.
   const std::string fast = folder.File("fast.json");
-  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) {
-              auto& seconds = d["summary"]["fib"]["seconds"];
-              seconds["mean"] = seconds["mean"].get<double>() / 1000;
-              seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
-            }));
+  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) { ScaleTimes(d, "fib", 0.001); }));
   // Twenty iterations of a few milliseconds each, so that the noise of a busy machine cannot
   // hide a thousandfold change: with Fib(24), of 0.2 ms, one worker descheduled for 10 ms
   // spread the times so wide that the change was judged "no significant difference".
@@ -681,7 +702,7 @@ TEST(CliProcessTest, CompareSetsSeveralReportsSideBySide) {
   WriteFile(odd, WithChanges(example, [&](nlohmann::json& d) {
               d["system"]["host_name"] = "bench-2";
               d["system"]["processor_name"] = processor;
-              d["summary"]["pi"]["seconds"]["mean"] = 56.56925;  // half the example's
+              ScaleTimes(d, "pi", 0.5);  // a mean of 56.56925 s, half the example's
             }));
   const std::string csv = folder.File("c.csv");
   Child child({"--compare", example, odd, "--export-csv", csv});
@@ -718,6 +739,13 @@ TEST(CliProcessTest, AHostileHostNameNeverReachesTheTerminalRaw) {
               // A baseline of Fib(1) alone, so that the run beside it is short.
               d["options"]["fib_n"] = 1;
               d["options"]["workloads"] = {"fib"};
+              for (auto& iteration : d["iterations"]) {
+                for (auto& worker : iteration["workers"]) {
+                  if (worker["workload"] == "fib") {
+                    worker["argument"] = 1;
+                  }
+                }
+              }
             }));
   const auto raw = [](const std::string& out) {
     return out.find_first_of(std::string("\x1b\x07\r", 3)) != std::string::npos ||
@@ -1051,6 +1079,104 @@ TEST(CliProcessTest, CiExportsAreRefusedWhereTheyCannotServe) {
   ASSERT_EQ(toOutput.Wait(), 0) << toOutput.Err();
   EXPECT_EQ(toOutput.Out().rfind("# HELP tandrel_run_info ", 0), 0u) << toOutput.Out();
   EXPECT_EQ(toOutput.Out().find("Test Starts"), std::string::npos) << toOutput.Out();
+}
+
+// What a name leads to decides how the report is written, not how it is spelt: a regular file
+// named through /proc or /dev is replaced whole. A 1.5 KB report used to be written over the
+// start of a 20 KB file, which kept its end: 20,000 bytes of invalid JSON, and status 0.
+TEST(CliProcessTest, ARegularFileNamedThroughProcOrDevIsReplacedWhole) {
+  TempFolder folder;
+  const std::string run = "exec '" CLI_PATH "' -w fib -n 1 -q --no-warnings --no-history --json ";
+  const std::string path = folder.File("r.json");
+  const struct {
+    std::string command;
+    std::string written;  // the file that holds the report afterwards
+  } cases[] = {
+      {"cd '" + folder.path + "' && " + run + "/proc/self/cwd/r.json", path},
+      {run + "'/dev/.." + path + "'", path},
+      {"cd '" + folder.path + "' && exec 3<>r.json && " + run + "/dev/fd/3", path},
+      {"cd '" + folder.path + "' && exec 3<>r.json && " + run + "/proc/self/fd/3", path},
+      // New names there are created, not refused.
+      {"cd '" + folder.path + "' && " + run + "/proc/self/cwd/new.json", folder.File("new.json")},
+      {run + "'/dev/.." + folder.File("other.json") + "'", folder.File("other.json")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteFile(path, std::string(20'000, ' ') + "\"the end of a longer file\"");
+    Child child({"-c", c.command}, {}, "/bin/bash");
+    ASSERT_EQ(child.Wait(), 0) << child.Err();
+    const std::string text = ReadFile(c.written);
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << text.size() << " bytes: " << text.substr(0, 200);
+    EXPECT_EQ(document["iterations"].size(), 1u);
+  }
+  EXPECT_EQ(folder.Entries(), 3u);  // no temporary file left beside them
+}
+
+// -q leaves out what a run, a comparison or a listing prints for people, and nothing else.
+TEST(CliProcessTest, QuietQuietsComparisonsAndListingsAsItQuietsARun) {
+  TempFolder folder;
+  const std::string before = std::getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+  Child saved({"-w", "fib", "-n", "1", "-q", "--no-warnings"});
+  ASSERT_EQ(saved.Wait(), 0) << saved.Err();
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  const std::string page = folder.File("page.html");
+  const std::string csv = folder.File("t.csv");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string written;  // an export that must still be there
+  } cases[] = {
+      {{"--compare", "-q", example, "--export-csv", csv}, csv},
+      {{"--history", "-q", "--export-html", page}, page},
+      {{"-q", "--history"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    if (!c.written.empty()) {
+      std::filesystem::remove(c.written);
+    }
+    Child quiet(c.arguments);
+    EXPECT_EQ(quiet.Wait(), 0) << quiet.Err();
+    EXPECT_EQ(quiet.Out(), "");
+    EXPECT_EQ(quiet.Err(), "");
+    EXPECT_TRUE(c.written.empty() || std::filesystem::exists(c.written));
+  }
+  // Without -q the same commands print.
+  Child listing({"--history"});
+  ASSERT_EQ(listing.Wait(), 0) << listing.Err();
+  EXPECT_NE(listing.Out().find("\n@1 "), std::string::npos) << listing.Out();
+  setenv("XDG_DATA_HOME", before.c_str(), 1);
+}
+
+// '@' followed by digits, "last" or "-N" names a saved run; any other name is a file where
+// there is one. Standard input is read once.
+TEST(CliProcessTest, ReportNamesThatLookLikeReferencesOrRepeatStandardInput) {
+  TempFolder folder;
+  const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
+  WriteFile(folder.File("@x.json"), ReadFile(example));
+  const std::string in = "cd '" + folder.path + "' && exec '" CLI_PATH "' ";
+  const struct {
+    std::string command;
+    int status;
+    std::string output;  // in standard output for status 0, standard error otherwise
+  } cases[] = {
+      {in + "--compare @x.json", 0, "bench-1"},
+      {in + "--compare ./@x.json @x.json", 0, "bench-1"},
+      {in + "--compare @y.json", 2, "tandrel-bench-cli: no such saved run: '@y.json': "},
+      {in + "--compare - - < '" + example + "'", 2,
+       "tandrel-bench-cli: option '--compare' can read standard input ('-') only once\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Child child({"-c", c.command}, {}, "/bin/bash");
+    EXPECT_EQ(child.Wait(), c.status) << child.Err();
+    EXPECT_NE((c.status == 0 ? child.Out() : child.Err()).find(c.output), std::string::npos)
+        << child.Out() << child.Err();
+    if (c.status != 0) {
+      EXPECT_EQ(child.Out(), "");
+    }
+  }
 }
 
 // "-" is standard output for every output, which then carries that output alone.

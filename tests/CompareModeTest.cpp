@@ -42,7 +42,8 @@ class CompareModeTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // The example report with its machine and Pi mean changed.
+  // The example report with its machine changed and its Pi times scaled to `piMean`, in the
+  // iterations and the summary alike, so that they still add up.
   std::string Report(const std::string& name, const std::string& host, double piMean,
                      bool piOnly = false) {
     std::ifstream example(TEST_DATA_DIR "/report-example.json");
@@ -51,7 +52,19 @@ class CompareModeTest : public ::testing::Test {
       document["options"]["workloads"] = {"pi"};
     }
     document["system"]["host_name"] = host;
-    document["summary"]["pi"]["seconds"]["mean"] = piMean;
+    auto& seconds = document["summary"]["pi"]["seconds"];
+    const double scale = piMean / seconds["mean"].get<double>();
+    for (const char* figure : {"mean", "median", "minimum", "maximum", "standard_deviation"}) {
+      seconds[figure] = seconds[figure].get<double>() * scale;
+    }
+    seconds["mean"] = piMean;
+    for (auto& iteration : document["iterations"]) {
+      for (auto& worker : iteration["workers"]) {
+        if (worker["workload"] == "pi") {
+          worker["seconds"] = worker["seconds"].get<double>() * scale;
+        }
+      }
+    }
     const fs::path path = dir_ / fs::path(AsU8(name));
     fs::create_directories(path.parent_path());
     std::ofstream(path) << document.dump(2);
@@ -188,6 +201,35 @@ TEST_F(CompareModeTest, AnExportThatCannotBeWrittenIsRefusedFirst) {
   EXPECT_EQ(out_, "");
   EXPECT_EQ(Contents(err_), "tandrel-bench-cli: cannot write '" + options.csvPath +
                                 "': No such file or directory\n");
+}
+
+// --quiet leaves the table and the chart out, as it leaves a run's result lines out: the exports
+// are still written, to a file or to standard output.
+TEST_F(CompareModeTest, QuietLeavesTheTableOutButNotTheExports) {
+  const struct {
+    std::string markdownPath;
+    bool quiet;
+    std::string printed;  // the start of what goes to standard output; empty: nothing
+  } cases[] = {
+      {"t.md", false, "Report  "},
+      {"t.md", true, ""},
+      {"-", true, "| Report | Machine |"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markdownPath + (c.quiet ? " quiet" : ""));
+    out_.clear();
+    TCliOptions options;
+    options.compare = true;
+    options.quiet = c.quiet;
+    options.compareReports = {Report("a.json", "alpha", 100.0), Report("b.json", "beta", 50.0)};
+    options.csvPath = (dir_ / "t.csv").string();
+    options.markdownPath = c.markdownPath == "-" ? "-" : (dir_ / c.markdownPath).string();
+    fs::remove(options.csvPath);
+    ASSERT_EQ(RunCompareMode(options, false, Printer(), err_), 0) << Contents(err_);
+    EXPECT_EQ(out_.substr(0, c.printed.size()), c.printed) << out_;
+    EXPECT_EQ(out_.empty(), c.printed.empty()) << out_;
+    EXPECT_TRUE(fs::exists(options.csvPath));
+  }
 }
 
 // Names in the ANSI code page of a Western Windows and outside it, in the folder and in the file:

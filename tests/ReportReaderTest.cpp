@@ -33,6 +33,30 @@ Json CurrentReport() {
   })");
 }
 
+// The same report with the iterations its summary was computed from: 99, 100 and 101 s of Pi,
+// 89, 90 and 91 s of Fib(46).
+Json MeasuredReport() {
+  Json document = CurrentReport();
+  document["iterations"] = Json::array();
+  for (int i = 0; i < 3; ++i) {
+    document["iterations"].push_back(
+        {{"index", i + 1},
+         {"workers",
+          {{{"workload", "fib"}, {"argument", 46}, {"seconds", 89.0 + i}, {"score", 1241.3}},
+           {{"workload", "pi"}, {"argument", 15000}, {"seconds", 99.0 + i}, {"score", 1153.3}}}}});
+  }
+  return document;
+}
+
+// A workload's summary moved to another mean, its spread kept: a report that still adds up.
+void SetMean(Json& document, const char* workload, double mean) {
+  Json& seconds = document["summary"][workload]["seconds"];
+  seconds["mean"] = mean;
+  seconds["median"] = mean;
+  seconds["minimum"] = mean - 1.0;
+  seconds["maximum"] = mean + 1.0;
+}
+
 TLoadedReport Parse(const Json& document) {
   return ParseReport(document.dump(), "r.json");
 }
@@ -100,8 +124,8 @@ TEST(ReportReaderTest, AcceptsTheFirstFormat) {
   Json half = CurrentReport();
   half["summary"].erase("fib");
   half["iterations"] = Json::parse(R"([
-    {"index": 1, "workers": [{"workload": "fib", "argument": 46, "seconds": 80.0, "score": 1.0},
-                             {"workload": "pi", "argument": 15000, "seconds": 1.0}]}])");
+    {"index": 1, "workers": [{"workload": "fib", "argument": 46, "seconds": 80.0, "score": 1.0}]}
+  ])");
   const TLoadedReport mixed = Parse(half);
   ASSERT_EQ(mixed.workloads.size(), 2U);
   EXPECT_EQ(mixed.workloads[0].seconds.mean, 100.0L);  // from the summary
@@ -116,14 +140,14 @@ TEST(ReportReaderTest, TheMembersLeftOutChangeNothing) {
   large["system"]["host_name"] = "bench-2";
   large["warnings"] = Json::array({{{"kind", "clock"}, {"message", "fell"}}});
   large["clock_samples"] = {{"available", true}, {"samples", Json::array({{{"mhz", 3000}}})}};
-  large["iterations"] = Json::parse(R"([{"index": 1, "workers": [
-    {"workload": "pi", "seconds": 5.0}, {"workload": "fib", "seconds": 7.0}]}])");
+  large["iterations"] = MeasuredReport()["iterations"];
+  large["iterations"][0]["cpu"] = Json::array({1, 2, {{"x", "y"}}});
   const TLoadedReport report = Parse(large);
   EXPECT_EQ(report.hostName, "bench-2");
   EXPECT_EQ(report.processorName, "Example CPU");
   ASSERT_EQ(report.workloads.size(), 2U);
-  EXPECT_EQ(report.workloads[0].seconds.mean, 100.0L);  // the summary, not the iterations
-  EXPECT_EQ(report.workloads[1].seconds.mean, 90.0L);
+  EXPECT_NEAR(static_cast<double>(report.workloads[0].seconds.mean), 100.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(report.workloads[1].seconds.mean), 90.0, 1e-12);
 }
 
 TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
@@ -227,6 +251,82 @@ TEST(ReportReaderTest, RefusesMalformedAndForeignReports) {
   }
 }
 
+// Reports that are valid JSON, with every value in its range, whose figures contradict each
+// other or the data they were computed from. A count of 2^31 - 1 over three iterations made a
+// spread of 1 s look like certainty and turned "no significant difference" into "faster".
+TEST(ReportReaderTest, RefusesReportsThatDoNotAddUp) {
+  auto measured = [](auto change) {
+    Json document = MeasuredReport();
+    change(document);
+    return document.dump();
+  };
+  auto summarized = [](auto change) {  // a summary without the iterations behind it
+    Json document = CurrentReport();
+    change(document);
+    return document.dump();
+  };
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {measured([](Json& d) { d["summary"]["pi"]["seconds"]["count"] = 2147483647; }),
+       "'r.json': malformed report: 'summary.pi.seconds.count' is 2147483647, but the report's "
+       "iterations hold 3 times of pi"},
+      {summarized([](Json& d) { d["summary"]["pi"]["seconds"]["count"] = 2147483647; }),
+       "'r.json': malformed report: 'summary.pi.seconds.count' (2147483647) is more than "
+       "'options.iterations' (3)"},
+      {summarized([](Json& d) { d["summary"]["fib"]["seconds"]["mean"] = 80.0; }),
+       "'r.json': malformed report: 'summary.fib.seconds.mean' (80) lies outside its minimum and "
+       "maximum"},
+      {measured([](Json& d) { SetMean(d, "fib", 80.0); }),
+       "'r.json': malformed report: 'summary.fib.seconds.mean' is 80, but the report's iterations "
+       "give 90"},
+      {measured([](Json& d) { d["summary"]["pi"]["seconds"]["standard_deviation"] = 0.001; }),
+       "'r.json': malformed report: 'summary.pi.seconds.standard_deviation' is 0.001, but the "
+       "report's iterations give 1"},
+      {measured([](Json& d) { d["summary"]["pi"]["score"]["mean"] = 2000.0; }),
+       "'r.json': malformed report: 'summary.pi.score.mean' is 2000, but the report's iterations "
+       "give 1153.3"},
+      {summarized([](Json& d) {
+         d["summary"]["fib"]["seconds"]["minimum"] = 95.0;
+         d["summary"]["fib"]["seconds"]["maximum"] = 85.0;
+       }),
+       "'r.json': malformed report: 'summary.fib.seconds.minimum' (95) is above "
+       "'summary.fib.seconds.maximum' (85)"},
+      {summarized([](Json& d) { d["summary"]["pi"]["seconds"]["standard_deviation"] = 5.0; }),
+       "'r.json': malformed report: 'summary.pi.seconds.standard_deviation' (5) is wider than 3 "
+       "times between its minimum and maximum can spread"},
+      {measured([](Json& d) { d["iterations"][1]["workers"][0]["argument"] = 30; }),
+       "'r.json': malformed report: 'iterations[].workers[].argument' of fib is 30, but "
+       "'options.fib_n' is 46"},
+      {measured([](Json& d) { d["iterations"][2]["workers"][1]["argument"] = 100; }),
+       "'r.json': malformed report: 'iterations[].workers[].argument' of pi is 100, but Pi always "
+       "runs to 15000 digits"},
+      {measured([](Json& d) { d["iterations"][0]["workers"][1]["argument"] = "15000"; }),
+       "'r.json': malformed report: 'iterations[].workers[].argument' of pi is \"15000\""},
+      {measured([](Json& d) {
+         d["options"]["workloads"] = {"pi", "fib", "pi"};
+       }),
+       "'r.json': malformed report: 'options.workloads' names pi twice"},
+      {measured([](Json& d) { d["options"]["fib_n"] = 0; }),
+       "'r.json': malformed report: 'options.fib_n' is out of range (0)"},
+      {measured([](Json& d) { d["iterations"][1]["workers"] = 7; }),
+       "'r.json': malformed report: 'iterations' is not an array of iterations"},
+      {measured([](Json& d) { d["iterations"][1]["workers"][0]["seconds"] = -89.0; }),
+       "'r.json': malformed report: 'iterations[].workers[].seconds' is negative"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusalOf(c.text).rfind(c.reason, 0), 0U)
+        << c.text << "\n  gave: " << RefusalOf(c.text);
+  }
+  // The figures that add up are read, the spread from the iterations as the summary has it.
+  const TLoadedReport report = Parse(MeasuredReport());
+  ASSERT_EQ(report.workloads.size(), 2U);
+  EXPECT_EQ(report.workloads[0].seconds.count, 3U);
+  EXPECT_NEAR(static_cast<double>(report.workloads[0].seconds.standardDeviation), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(*report.workloads[0].meanScore), 1153.3, 1e-9);
+}
+
 TEST(ReportReaderTest, IncomparableRuns) {
   const TLoadedReport both = Parse(CurrentReport());
   EXPECT_EQ(IncomparableReason(both, {46, {TWorkload::wlFib, TWorkload::wlPi}}), "");
@@ -275,12 +375,32 @@ TEST(ReportComparisonTest, VerdictLinesAgainstABaseline) {
   EXPECT_FALSE(SlowerBeyond(slowed, 25.0L));  // but not 25 %
 }
 
+// Equal means are neither faster nor slower; a change too small to show in two decimals still
+// says which way it went.
+TEST(ReportComparisonTest, TheRatioSaysWhichIsFasterOrThatNeitherIs) {
+  const struct {
+    long double current;
+    std::string ratio;
+  } cases[] = {
+      {100.0L, "the same speed \u00b1 0.01: no significant difference (p = 1.000)"},
+      {80.0L, "1.25 \u00d7 faster \u00b1 0.02: faster"},
+      {100.2L, "1.00 \u00d7 slower \u00b1 0.01: no significant difference"},
+  };
+  const TLoadedReport baseline = Parse(CurrentReport());
+  for (const auto& c : cases) {
+    const std::vector<TReportWorkload> run = {
+        {TWorkload::wlPi, 15000, {3, c.current, 1.0L}, std::nullopt}};
+    const std::string line = VerdictLine(CompareWithBaseline(baseline, run).at(0), true);
+    EXPECT_NE(line.find(", " + c.ratio), std::string::npos) << line;
+  }
+}
+
 TEST(ReportComparisonTest, SeveralReportsSideBySide) {
   Json second = CurrentReport();
   second["system"]["host_name"] = "bench-2";
   second["system"]["processor_name"] = "Other, \"fast\" CPU";
-  second["summary"]["pi"]["seconds"]["mean"] = 50.0;
-  second["summary"]["fib"]["seconds"]["mean"] = 180.0;
+  SetMean(second, "pi", 50.0);
+  SetMean(second, "fib", 180.0);
   Json third = CurrentReport();
   third["system"].erase("host_name");
   third["options"]["workloads"] = {"pi"};

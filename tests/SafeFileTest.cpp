@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -150,6 +151,90 @@ TEST_F(SafeFileTest, TwoNamesOfOneFileHaveOneIdentity) {
   EXPECT_EQ(plat::FileIdentity(File("new.csv")), plat::FileIdentity(dir_.string() + "//new.csv"));
   EXPECT_NE(plat::FileIdentity(File("new.csv")), plat::FileIdentity(File("new.md")));
   EXPECT_NE(plat::FileIdentity(File("new.csv")), identity);
+}
+
+// What a name leads to decides how it is written, not how it is spelt: a regular file reached
+// through /proc or /dev is replaced whole like any other. These names used to be written into
+// without truncation, leaving the end of the longer old file after the new content.
+TEST_F(SafeFileTest, ARegularFileIsReplacedWholeHoweverItIsNamed) {
+  const std::string path = File("r.json");
+  // Each name given the descriptor the file is open on, as `exec 3<>r.json` opens it.
+  const std::function<std::string(const std::string&)> names[] = {
+      [&](const std::string&) { return "/proc/self/root" + path; },
+      [&](const std::string&) { return "/dev/.." + path; },
+      [&](const std::string& fd) { return "/proc/self/fd/" + fd; },
+      [&](const std::string& fd) { return "/dev/fd/" + fd; },
+  };
+  for (const auto& named : names) {
+    std::ofstream(path, std::ios::trunc) << std::string(20'000, 'x');
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_NE(descriptor, -1);
+    const std::string name = named(std::to_string(descriptor));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(plat::CheckFileDestination(name), "");
+    EXPECT_TRUE(Replace(name, "{\"new\": 1}\n"));
+    close(descriptor);
+    EXPECT_EQ(Read(path), "{\"new\": 1}\n");
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(), 1u);
+  }
+
+  // New names whose folder exists are created, not refused.
+  for (const std::string& name : {"/proc/self/root" + File("new.json"), "/dev/.." + File("n.md")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(plat::CheckFileDestination(name), "");
+    ASSERT_TRUE(Replace(name, "created"));
+    EXPECT_EQ(Read(name), "created");
+  }
+  EXPECT_EQ(Entries(), 3u);
+}
+
+// A descriptor's file that no name leads to any more cannot be replaced: it is written where it
+// is, emptied first. Devices and pipes behind the system's links are written into as before.
+TEST_F(SafeFileTest, WhatOnlyADescriptorLeadsToIsWrittenIntoWhole) {
+  const std::string path = File("deleted.json");
+  const int deleted = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_NE(deleted, -1);
+  ASSERT_EQ(write(deleted, std::string(20'000, 'x').data(), 20'000), 20'000);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_NE(devNull, -1);
+
+  const struct {
+    std::string name;
+    int readBack;  // where what was written is read from
+  } cases[] = {
+      {"/proc/self/fd/" + std::to_string(deleted), deleted},
+      {"/dev/fd/" + std::to_string(ends[1]), ends[0]},
+      {"/proc/self/fd/" + std::to_string(devNull), -1},
+      {"/dev/null", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plat::CheckFileDestination(c.name), "");
+    ASSERT_TRUE(Replace(c.name, "{\"new\": 1}\n"));
+    if (c.readBack != -1) {
+      char buffer[64] = {};
+      // The file from its start; the pipe as its reader gets it.
+      const bool seekable = lseek(c.readBack, 0, SEEK_CUR) != -1;
+      const ssize_t got = seekable ? pread(c.readBack, buffer, sizeof buffer, 0)
+                                   : read(c.readBack, buffer, sizeof buffer);
+      EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "{\"new\": 1}\n");
+    }
+  }
+  struct stat status {};
+  ASSERT_EQ(fstat(deleted, &status), 0);
+  EXPECT_EQ(status.st_size, 11);
+  EXPECT_EQ(Entries(), 0u);
+  for (const int descriptor : {deleted, ends[0], ends[1], devNull}) {
+    close(descriptor);
+  }
 }
 
 // A signal that ends the program while a temporary file exists removes it first.

@@ -5,9 +5,11 @@
 // half-way leave the previous file as it was, and no temporary file behind.
 //
 // Regular files and new names are replaced that way, keeping the replaced file's permission
-// bits. Anything else (a device such as /dev/null, a FIFO, a terminal, any name under /dev or
-// /proc such as /dev/stdout) is opened at commit and written into as it is, never replaced.
-// "-" is standard output.
+// bits, however they are named (/proc/self/cwd/r.json, /dev/fd/3 open on a file). What a name
+// leads to decides, not how it is spelt: a device such as /dev/null, a FIFO, a socket or a
+// terminal is opened at commit and written into as it is, never replaced; so is a regular file
+// that only an open descriptor's link leads to (deleted since), emptied first. "-" is standard
+// output.
 #pragma once
 
 #include <cstdio>

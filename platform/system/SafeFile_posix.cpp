@@ -28,34 +28,30 @@ struct TTarget {
   std::string name;
   bool exists = false;
   struct stat status {};
-  bool system = false;  // reached through /dev or /proc
-  // Devices, FIFOs and sockets are written into; only regular files and new names are replaced.
+  // A regular file that only the system's link of an open descriptor leads to (its file was
+  // deleted, or lies outside this process's view): it has no name to rename over, so it is
+  // written where it is, emptied first.
+  bool unnamed = false;
+  // Devices, FIFOs and sockets are written into, and so is an unnamed regular file; other
+  // regular files and new names are replaced.
   bool InPlace() const {
-    return exists && !S_ISDIR(status.st_mode) && (system || !S_ISREG(status.st_mode));
+    return exists && !S_ISDIR(status.st_mode) && (unnamed || !S_ISREG(status.st_mode));
   }
 };
-
-// The system's own names (/dev/null, /dev/stdout, /proc/self/fd/1) lead where the system says,
-// through links that readlink cannot show (a pipe's "pipe:[1234]"), and are never replaced:
-// /dev/stdout on a file is written into, as a shell's redirection does.
-bool SystemName(const std::string& name) {
-  return name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0;
-}
 
 // Follows a symbolic link only when its owner is the user, the superuser or the owner of the
 // folder it is in, the rule the kernel's protected_symlinks applies in sticky folders: a link
 // another user planted in /tmp must not make us replace a file of ours it points to.
+//
+// What counts is what a name leads to, not how it is spelt: /proc/self/cwd/r.json and
+// /dev/../home/r.json are ordinary names of regular files, replaced whole like any other. The
+// system's own links (/dev/stdout, /proc/self/fd/1) are followed like the user's while their
+// text names the file they lead to; one that leads to a device, a FIFO or a socket is opened
+// by its own name, since its text ("pipe:[1234]") names nothing that could be opened.
 TTarget Examine(const std::string& path) {
   TTarget target;
   target.name = path;
   for (int links = 0; links <= 40; ++links) {
-    if (SystemName(target.name)) {
-      target.name = path;  // opened by the name given, the system following its links
-      target.system = true;
-      target.exists = stat(path.c_str(), &target.status) == 0;
-      target.error = target.exists ? 0 : errno;
-      return target;
-    }
     struct stat link {};
     if (lstat(target.name.c_str(), &link) != 0) {
       target.error = errno == ENOENT ? 0 : errno;  // ENOENT: a new name, or a missing folder
@@ -76,6 +72,13 @@ TTarget Examine(const std::string& path) {
       target.error = EACCES;
       return target;
     }
+    struct stat end {};
+    const bool leads = stat(target.name.c_str(), &end) == 0;
+    if (leads && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) {
+      target.exists = true;
+      target.status = end;
+      return target;
+    }
     char to[PATH_MAX];
     const ssize_t length = readlink(target.name.c_str(), to, sizeof to);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof to) {
@@ -83,7 +86,20 @@ TTarget Examine(const std::string& path) {
       return target;
     }
     const std::string next(to, static_cast<std::size_t>(length));
-    target.name = next.front() == '/' ? next : folder + "/" + next;
+    const std::string resolved = next.front() == '/' ? next : folder + "/" + next;
+    if (leads) {
+      // A descriptor's link to a deleted file reads "/path (deleted)", and one to a file of
+      // another mount namespace a name that is not that file here.
+      struct stat there {};
+      if (stat(resolved.c_str(), &there) != 0 || there.st_dev != end.st_dev ||
+          there.st_ino != end.st_ino) {
+        target.exists = true;
+        target.status = end;
+        target.unnamed = S_ISREG(end.st_mode);
+        return target;
+      }
+    }
+    target.name = resolved;
   }
   target.error = ELOOP;
   return target;
@@ -182,8 +198,10 @@ std::FILE* TSafeFile::OpenDestination(bool& inPlace) {
   }
   inPlace = target.InPlace();
   if (inPlace) {
-    // No O_CREAT and no O_TRUNC: whatever is there now is written into, never replaced.
-    const int fd = open(target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // No O_CREAT: whatever is there now is written into, never replaced. No O_TRUNC but for
+    // a regular file, which must not keep the end of a longer previous content.
+    const int fd =
+        open(target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.unnamed ? O_TRUNC : 0));
     std::FILE* file = fd == -1 ? nullptr : fdopen(fd, "wb");
     if (fd != -1 && file == nullptr) {
       const int error = errno;

@@ -77,12 +77,32 @@ HANDLE CreateUniqueBeside(const std::wstring& path, const wchar_t* suffix, DWORD
   return INVALID_HANDLE_VALUE;
 }
 
-// A device (NUL, CON, COM1, ...) or a name in the device namespace (\\.\pipe\x): written into
-// as it is, never replaced. Told from the name alone, since opening a pipe to look at it would
-// take one of its server's instances.
-bool WrittenInPlace(const std::wstring& path) {
-  if (path.rfind(L"\\\\.\\", 0) == 0 || path.rfind(L"//./", 0) == 0) {
+// Whether a name in the device namespace (after "\\.\" or "\\?\") is a path on a volume or a
+// share: "C:\dir\r.json", "UNC\server\share\r.json", or a volume's GUID name with a path.
+bool FileSystemPath(const std::wstring& rest) {
+  auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (rest.size() > 3 && iswalpha(rest[0]) && rest[1] == L':' && separator(rest[2])) {
     return true;
+  }
+  std::wstring head = rest.substr(0, rest.find_first_of(L"\\/"));
+  for (wchar_t& c : head) {
+    c = static_cast<wchar_t>(towupper(c));
+  }
+  // Something must follow: "\\.\UNC" alone is no file.
+  return head.size() + 1 < rest.size() &&
+         (head == L"UNC" || (head.rfind(L"VOLUME{", 0) == 0 && head.back() == L'}'));
+}
+
+// A device (NUL, CON, COM1, ...) or a device's name in the device namespace (\\.\pipe\x,
+// \\.\COM3, \\.\C:): written into as it is, never replaced. A file named through that
+// namespace (\\.\C:\r.json) is a file like any other, replaced whole: what the name leads to
+// decides, not its spelling. Told from the name, since opening a pipe to look at it would take
+// one of its server's instances.
+bool WrittenInPlace(const std::wstring& path) {
+  if (path.size() >= 4 && (path[0] == L'\\' || path[0] == L'/') &&
+      (path[1] == L'\\' || path[1] == L'/') && (path[2] == L'.' || path[2] == L'?') &&
+      (path[3] == L'\\' || path[3] == L'/')) {
+    return !FileSystemPath(path.substr(4));
   }
   const std::size_t slash = path.find_last_of(L"/\\:");
   std::wstring name = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
