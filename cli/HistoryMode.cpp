@@ -62,7 +62,12 @@ bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std
   auto resolve = [&](std::string& reference) {
     if (IsHistoryReference(reference)) {
       if (!runs) {
-        runs = history.Runs();
+        THistoryScan scan = history.Scan();
+        if (!scan.error.empty()) {
+          throw EReportRefused("'" + reference + "': the history in '" + history.Folder() +
+                               "' cannot be read: " + scan.error);
+        }
+        runs = std::move(scan.runs);
       }
       reference = history.Resolve(reference, *runs);
     }

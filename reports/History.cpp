@@ -199,7 +199,12 @@ THistoryScan THistory::Scan() const {
 }
 
 std::string THistory::Resolve(const std::string& reference) const {
-  return Resolve(reference, Scan().runs);
+  const THistoryScan scan = Scan();
+  if (!scan.error.empty()) {
+    throw EReportRefused("'" + reference + "': the history in '" + folder_ +
+                         "' cannot be read: " + scan.error);
+  }
+  return Resolve(reference, scan.runs);
 }
 
 std::string THistory::Resolve(const std::string& reference,
@@ -208,9 +213,6 @@ std::string THistory::Resolve(const std::string& reference,
   auto refuse = [&](const std::string& why) {
     return EReportRefused("'" + reference + "': " + why);
   };
-  if (!scan.error.empty()) {
-    throw refuse("the history in '" + folder_ + "' cannot be read: " + scan.error);
-  }
   if (runs.empty()) {
     throw refuse(folder_.empty() ? "this user has no data folder for a history"
                                  : "no run is saved in '" + folder_ + "'");

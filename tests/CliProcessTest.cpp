@@ -983,11 +983,7 @@ TEST(CliProcessTest, CiExportsAreWrittenInTheirReadersFormats) {
   ASSERT_EQ(first.Wait(), 0) << first.Err();
   // A thousandfold faster baseline with hardly any spread, as in the verdicts' test above.
   const std::string fast = folder.File("fast & <\"quoted\"> 'x'\t\x01\x1b.json");
-  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) {
-              auto& seconds = d["summary"]["fib"]["seconds"];
-              seconds["mean"] = seconds["mean"].get<double>() / 1000;
-              seconds["standard_deviation"] = seconds["mean"].get<double>() / 1000;
-            }));
+  WriteFile(fast, WithChanges(base, [](nlohmann::json& d) { ScaleTimes(d, "fib", 0.001); }));
   const std::string junit = folder.File("gate.xml");
   const std::string github = folder.File("bench.json");
   const std::string prometheus = folder.File("run.prom");
