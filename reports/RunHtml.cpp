@@ -41,8 +41,8 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   THtmlPage page;
   page.title = kProductName;
   page.subtitle = (fleet.hostName.empty() ? std::string("A run") : "A run on " + fleet.hostName) +
-                  ", " + fleet.timestamp + ", " + std::to_string(input.options.iterations) +
-                  (input.options.iterations == 1 ? " iteration" : " iterations");
+                  ", " + fleet.timestamp + ", " + std::to_string(input.settings.iterations) +
+                  (input.settings.iterations == 1 ? " iteration" : " iterations");
   AddSystemFacts(page.facts, input.machine);
   page.facts.insert(page.facts.end(),
                     {{"Host", fleet.hostName},
