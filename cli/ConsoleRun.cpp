@@ -222,8 +222,8 @@ bool TConsoleRun::Start() {
   if (options_.runPi && !ScoresComparable(records_.Settings())) {
     std::fprintf(stderr,
                  "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
-                 "machine's: they assume Fib(46) ran beside Pi, and this test runs %s\n",
-                 kCliProgramName, Name(TWorkload::wlFib).c_str());
+                 "machine's: they assume Fib(%d) ran beside Pi, and this test runs %s\n",
+                 kCliProgramName, static_cast<int>(kScoredFibN), Name(TWorkload::wlFib).c_str());
     std::fflush(stderr);
   }
 
