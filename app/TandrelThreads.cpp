@@ -1,8 +1,8 @@
 // Program entry: the application, its one window and the message loop.
 #include "app/ThSort.h"
+#include "app/WindowHistory.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/window/Forms.h"
-#include "reports/HistorySaving.h"
 
 int main() {
   plat::Application->Initialize();

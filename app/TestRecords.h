@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/Scoring.h"
 
 enum class TWorkload : std::uint8_t { wlPi, wlFib };
 
@@ -38,15 +41,52 @@ inline std::optional<TWorkload> WorkloadFromKey(std::string_view key) {
   return std::nullopt;
 }
 
-// What one worker's completion measured, as its result line shows it.
+// The Fibonacci worker's n when nobody chose another: the one its score is for.
+inline constexpr std::int32_t kDefaultFibN = kScoredFibN;
+
+// The n a Fibonacci worker runs for an n that was asked for: one below 1 runs as 1.
+constexpr std::int32_t FibNAsRun(std::int32_t n) {
+  return n < 1 ? 1 : n;
+}
+
+// What a test was started with, handed out once at its start: every report of the test reads
+// its settings from here, never from the controls or the options they came from.
+struct TTestSettings {
+  std::int32_t iterations = 1;
+  std::int32_t fibN = kDefaultFibN;  // as run (FibNAsRun)
+  bool runPi = true;
+  bool runFib = true;
+  // What the program did around the test, which its reports record beside it: the iterations
+  // run before it as a warm-up, left out of every figure, and whether its lines were kept
+  // back. The window does neither; the console runner fills them in from its options.
+  std::int32_t warmup = 0;
+  bool quiet = false;
+
+  // The workloads the test runs, in report order.
+  std::vector<TWorkload> Workloads() const {
+    std::vector<TWorkload> chosen;
+    for (const TWorkload workload : kWorkloads) {
+      if (workload == TWorkload::wlPi ? runPi : runFib) {
+        chosen.push_back(workload);
+      }
+    }
+    return chosen;
+  }
+
+  bool operator==(const TTestSettings&) const = default;
+};
+
+// What one worker's completion measured, as its result line shows it. The exports write it as
+// it is, one row per completion.
 struct TWorkerResult {
+  int iteration;  // of the test, from 1; the form counts them as it launches them
   TWorkload workload;
   std::int32_t argument;  // digits for Pi, n for Fibonacci
   long double seconds;
-  std::optional<double> score;  // none for an unscored Fibonacci argument
   // The processor time the worker's thread spent on its work; none when the worker cannot
   // tell (a scripted worker, or a system without a thread clock).
   std::optional<long double> cpuSeconds;
+  std::optional<double> score;  // none for an unscored Fibonacci argument
 };
 
 // How a test ended: completely, with the total (and, with both workloads, the combined score

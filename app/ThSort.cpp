@@ -25,7 +25,7 @@ void TfrmThreads::FormCreate(TObject* /*Sender*/) {
   ShowSystemInfo(*memoResults, *stopWatch);
   memoResults->Lines->Add(
       "NOTICE: This test takes one to five minutes per multithreaded iteration.");
-  edN->SetText(IntToStr(46));
+  edN->SetText(IntToStr(kDefaultFibN));
 }
 
 void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
@@ -43,6 +43,7 @@ void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
   threadsSelected = (runFib ? 1 : 0) + (runPi ? 1 : 0);
   runsLeft = runsLeft * threadsSelected;
   threadsRunning = 0;
+  iteration = 0;
   launchFailed = false;
   memoResults->Lines->Add("**** Test Starts ****");
   memoResults->Lines->Add("Test, Score, Time(s)");
@@ -52,18 +53,16 @@ void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
   // Not before: a launch that fails at once ends the test (or leaves the window as it was)
   // by throwing, and a start told then would have no end.
   if (OnTestStart) {
-    OnTestStart();
+    OnTestStart({iterations, fibN, runPi, runFib});
   }
 }
 
 void TfrmThreads::RunThreads() {
-  fibN = StrToInt(edN->Text());
-  if (fibN < 1) {
-    fibN = 1;
-  }
+  fibN = FibNAsRun(StrToInt(edN->Text()));
   if (runFib) {
     TFibThread::CheckN(fibN);  // before anything of this iteration is launched
   }
+  ++iteration;
   if (runPi) {
     StartBtn->SetEnabled(false);
     piStartTime = stopWatch->Elapsed();
@@ -84,7 +83,7 @@ void TfrmThreads::PiThreadDone(TObject* Sender) {
   const double score = Score(reference, t);
   memoResults->Lines->Add(Format("Pi(%d), %n, %n", {kPiDigits, score, t}));
   if (OnWorkerResult) {
-    OnWorkerResult({TWorkload::wlPi, kPiDigits, t, score, WorkerCpuSeconds(Sender)});
+    OnWorkerResult({iteration, TWorkload::wlPi, kPiDigits, t, WorkerCpuSeconds(Sender), score});
   }
   CountCompletion("Total test time: %n s");
 }
@@ -100,7 +99,7 @@ void TfrmThreads::FibThreadDone(TObject* Sender) {
     memoResults->Lines->Add(Format("Fib(%d) thread time (s), %n s", {fibN, t}));
   }
   if (OnWorkerResult) {
-    OnWorkerResult({TWorkload::wlFib, fibN, t, score, WorkerCpuSeconds(Sender)});
+    OnWorkerResult({iteration, TWorkload::wlFib, fibN, t, WorkerCpuSeconds(Sender), score});
   }
   CountCompletion("Total test time: %n");
 }

@@ -41,6 +41,9 @@ class TfrmThreads : public plat::TForm {
   std::int32_t threadsRunning = 0;
   std::int32_t runsLeft = 0;
   std::int32_t iterations = 0;
+  // The iteration launched last, from 1: each completion is of it, since every worker of an
+  // iteration completes before the next is launched.
+  std::int32_t iteration = 0;
   std::int32_t fibN = 0;
   std::int32_t threadsSelected = 0;
   std::unique_ptr<TStopWatch> stopWatch;
@@ -52,10 +55,10 @@ class TfrmThreads : public plat::TForm {
 
   // Where the workers come from; tests replace it.
   TWorkerLauncher* workerLauncher = &ThreadLauncher();
-  // For programs that report more than the lines: told of a test's start once its first
-  // iteration's workers run, of each result after its line is written, and of the test's end
-  // after its last line.
-  std::function<void()> OnTestStart;
+  // For programs that report more than the lines: told of a test's start, with its settings,
+  // once its first iteration's workers run, of each result after its line is written, and of
+  // the test's end after its last line.
+  std::function<void(const TTestSettings&)> OnTestStart;
   std::function<void(const TWorkerResult&)> OnWorkerResult;
   std::function<void(const TTestEnd&)> OnTestEnd;
 

@@ -15,7 +15,7 @@ inline constexpr int kExitSlowerThanBaseline = 3;
 struct TCliOptions {
   std::int32_t iterations = 1;
   // The text as given: the run converts it like the window does (an n below 1 runs as 1).
-  std::string fibN = "46";
+  std::string fibN = std::to_string(kDefaultFibN);
   bool runPi = true;
   bool runFib = true;
   std::string jsonPath;  // empty: no JSON; "-": standard output

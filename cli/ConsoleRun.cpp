@@ -18,7 +18,6 @@
 #include "platform/system/Terminal.h"
 #include "platform/system/TerminalGlyphs.h"
 #include "platform/system/Thread.h"
-#include "platform/system/ThreadCpuClock.h"
 #include "platform/window/Console.h"
 #include "platform/window/Forms.h"
 #include "reports/JsonReport.h"
@@ -28,13 +27,12 @@
 
 using namespace plat;
 
-// Passes each launch on, numbering the iterations and marking which workers run, and when
-// each started for the live line. The form has read a worker's start time before it launches
-// it, so whatever runs before the launch counts in that worker's time: only flags and counters
-// change there, with no clock read, no allocation and no formatting. The live line's start time
-// is read once the worker runs on its own thread, where it costs none of the worker's time. The
-// completion is not wrapped at all, so that the form's end reading stays the first thing a
-// completion does.
+// Passes each launch on, marking which workers run, and when each started for the live line. The
+// form has read a worker's start time before it launches it, so whatever runs before the launch
+// counts in that worker's time: only flags and counters change there, with no clock read, no
+// allocation and no formatting. The live line's start time is read once the worker runs on its own
+// thread, where it costs none of the worker's time. The completion is not wrapped at all, so that
+// the form's end reading stays the first thing a completion does.
 class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
  public:
   struct Slot {
@@ -62,15 +60,11 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     slot.doneSeconds = result.seconds;
   }
 
-  // A new test starts counting its iterations from the first.
-  void Restart() {
-    iteration = 0;
-    slots = {};
-  }
+  // A new test starts with no worker launched.
+  void Restart() { slots = {}; }
 
   Slot& Of(TWorkload workload) { return slots[static_cast<std::size_t>(workload)]; }
 
-  int iteration = 0;
   std::array<Slot, kWorkloads.size()> slots;  // by workload
 
  private:
@@ -79,7 +73,6 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     const bool iterationOver =
         std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return !s.active || s.done; });
     if (iterationOver) {
-      ++iteration;
       slots = {};
     }
     Of(workload) = {true, 0.0L, false, 0.0L};
@@ -96,6 +89,17 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
   std::function<long double()> now_;
 };
 
+namespace {
+
+// The settings the options ask for, as the form will run them.
+TTestSettings SettingsOf(const TCliOptions& options) {
+  return {options.iterations, FibNAsRun(StrToInt(options.fibN)),
+          options.runPi,      options.runFib,
+          options.warmup,     options.quiet};
+}
+
+}  // namespace
+
 TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool keepLines)
     : options_(std::move(options)),
       launcher_(launcher),
@@ -103,18 +107,22 @@ TConsoleRun::TConsoleRun(TCliOptions options, TWorkerLauncher& launcher, bool ke
           launcher_, [] { return frmThreads->stopWatch->Elapsed(); })),
       // The history keeps the times per iteration too; its spool goes to the temporary folder,
       // since the history's own folder may not exist yet.
-      log_(options_.jsonPath.empty() && options_.historyFolder.empty()
-               ? nullptr
-               : std::make_unique<TIterationLog>(options_.jsonPath)),
+      records_(options_.jsonPath.empty() && options_.historyFolder.empty()
+                   ? std::nullopt
+                   : std::optional<std::string>(options_.jsonPath),
+               [this](const TRunWarning& warning) { Warn(warning); }),
+      record_(records_.Record()),
       display_(!options_.quiet && !StandardOutputTaken(options_) && StandardErrorIsTerminal() &&
                !TerminalIsDumb()),
       keepLines_(keepLines),
       names_{WorkloadLabel(TWorkload::wlPi, kPiDigits),
-             WorkloadLabel(TWorkload::wlFib, std::max(StrToInt(options_.fibN), std::int32_t{1}))},
+             WorkloadLabel(TWorkload::wlFib, SettingsOf(options_).fibN)},
       reports_(std::make_unique<TRunReports>(
-          options_, record_, machine_, htmlLines_,
+          options_, records_.Settings(), record_, machine_, htmlLines_,
           TRunReports::TSinks{[this](const std::string& line) { Out(line); },
-                              [this](const TRunWarning& warning) { Warn(warning); }})) {}
+                              [this](const TRunWarning& warning) { Warn(warning); }})) {
+  records_.Expect(SettingsOf(options_));
+}
 
 TConsoleRun::~TConsoleRun() = default;
 
@@ -177,9 +185,9 @@ bool TConsoleRun::Start() {
   if (!reports_->OpenExports()) {
     return false;
   }
-  if (!sampler_) {
+  if (!clockSet_) {
     auto clock = std::make_shared<const TProcessorClock>();
-    sampler_.emplace([clock] { return clock->Read(); }, clock->Available());
+    records_.FollowClock([clock] { return clock->Read(); }, clock->Available());
   }
 
   warmingUp_ = options_.warmup > 0;
@@ -188,6 +196,14 @@ bool TConsoleRun::Start() {
   frmThreads->chkboxSort->SetChecked(options_.runPi);
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
+  frmThreads->OnTestStart = [this](const TTestSettings& settings) {
+    if (!warmingUp_) {
+      TTestSettings measured = settings;
+      measured.warmup = options_.warmup;
+      measured.quiet = options_.quiet;
+      records_.Start(measured);
+    }
+  };
   frmThreads->OnWorkerResult = [this](const TWorkerResult& result) {
     recorder_->Completed(result);
     if (!warmingUp_) {
@@ -199,15 +215,15 @@ bool TConsoleRun::Start() {
       warmupOver_ = true;
     } else {
       warmingUp_ = false;
-      record_.end = end;
+      records_.End(end);
     }
   };
 
-  if (options_.runPi && !ScoresComparable(options_)) {
+  if (options_.runPi && !ScoresComparable(records_.Settings())) {
     std::fprintf(stderr,
                  "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
-                 "machine's: they assume Fib(46) ran beside Pi, and this test runs %s\n",
-                 kCliProgramName, Name(TWorkload::wlFib).c_str());
+                 "machine's: they assume Fib(%d) ran beside Pi, and this test runs %s\n",
+                 kCliProgramName, static_cast<int>(kScoredFibN), Name(TWorkload::wlFib).c_str());
     std::fflush(stderr);
   }
 
@@ -217,19 +233,8 @@ bool TConsoleRun::Start() {
 }
 
 void TConsoleRun::Measured(const TWorkerResult& result) {
-  record_.Add(result);
-  if (log_) {
-    log_->Add(recorder_->iteration, result);
-  }
-  const std::string& name = Name(result.workload);
-  if (const auto disturbed = record_.workloads[result.workload].disturbed.Add(
-          {recorder_->iteration, name, result.seconds, result.cpuSeconds,
-           plat::ThreadCpuClockResolution()})) {
-    Warn(*disturbed);
-  }
-  const TWorkerRow row{recorder_->iteration, result.workload,   result.argument,
-                       result.seconds,       result.cpuSeconds, result.score};
-  reports_->AddRow(row);
+  records_.Add(result);
+  reports_->AddRow(result);
 }
 
 void TConsoleRun::Warn(const TRunWarning& warning) {
@@ -263,7 +268,7 @@ std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
 }
 
 std::string TConsoleRun::LiveText() const {
-  return TLiveDisplay::Text(recorder_->iteration,
+  return TLiveDisplay::Text(frmThreads->iteration,
                             warmingUp_ ? options_.warmup : options_.iterations, LiveWorkers(),
                             frmThreads->stopWatch->Elapsed(), 0, warmingUp_);
 }
@@ -296,12 +301,10 @@ bool TConsoleRun::Tick() {
   }
   // The main thread only waits here while the workers run: it reads the clock on their behalf.
   if (!warmingUp_) {
-    if (const auto fell = sampler_->Tick(static_cast<double>(frmThreads->stopWatch->Elapsed()),
-                                         recorder_->iteration)) {
-      Warn(*fell);
-    }
+    records_.ReadClock(static_cast<double>(frmThreads->stopWatch->Elapsed()),
+                       frmThreads->iteration);
   }
-  display_.Draw(recorder_->iteration, warmingUp_ ? options_.warmup : options_.iterations,
+  display_.Draw(frmThreads->iteration, warmingUp_ ? options_.warmup : options_.iterations,
                 LiveWorkers(), frmThreads->stopWatch->Elapsed(), warmingUp_);
   return true;
 }
@@ -312,16 +315,13 @@ int TConsoleRun::Finish() {
     // Nothing was measured: a previous report stays as it was.
     return record_.interrupted ? 130 : 1;
   }
-  if (const auto fell = sampler_->Finish()) {
-    Warn(*fell);
-  }
-  record_.clock = sampler_->Series();
+  records_.StopClock();
   const bool complete = record_.end && record_.end->complete;
   // An incomplete test leaves earlier exports as they were.
   const bool exported = !complete || reports_->WriteCompleted();
-  const bool jsonWritten = reports_->WriteJson(log_.get());
+  const bool jsonWritten = reports_->WriteJson(records_.Log());
   if (complete && !record_.interrupted) {
-    reports_->SaveRun(log_.get());
+    reports_->SaveRun(records_.Log());
   }
   if (record_.interrupted) {
     return 130;
@@ -349,8 +349,8 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
-    const TRunShape shape{std::max(StrToInt(options.fibN), std::int32_t{1}),
-                          ChosenWorkloads(options)};
+    const TTestSettings settings = SettingsOf(options);
+    const TRunShape shape{settings.fibN, settings.Workloads()};
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
       std::fputs(MessageLine(kCliProgramName, "cannot compare with the baseline '" +

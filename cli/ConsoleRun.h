@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,46 +13,15 @@
 #include "cli/CliOptions.h"
 #include "cli/LiveDisplay.h"
 #include "reports/ClockSampler.h"
-#include "reports/FleetFacts.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
 #include "reports/ReportReader.h"
+#include "reports/RunRecord.h"
+#include "reports/RunRecorder.h"
 #include "reports/RunWarnings.h"
-#include "stats/Summary.h"
 
 class TIterationLog;
 class TRunReports;
-
-// What a test measured of one workload, as running statistics: the memory a test needs does
-// not grow with its iterations.
-struct TWorkloadRecord {
-  std::int32_t argument = 0;
-  TRunningStats seconds;
-  TRunningStats scores;  // of the scored completions only
-  TDisturbanceTally disturbed;
-};
-
-// Everything a test measured.
-struct TRunRecord {
-  std::map<TWorkload, TWorkloadRecord> workloads;
-  std::optional<TTestEnd> end;
-  bool interrupted = false;
-  std::vector<std::string> errors;    // error reports and messages written during the run
-  TFleetFacts fleet;                  // where and how the test ran, read at its start
-  std::vector<TRunWarning> warnings;  // in the order they were given
-  bool slowerThanBaseline = false;    // beyond --fail-if-slower
-  TClockSeries clock;                 // the processors' clock during the measured test
-
-  // Counts one worker's completion into its workload's statistics.
-  void Add(const TWorkerResult& result) {
-    TWorkloadRecord& workload = workloads[result.workload];
-    workload.argument = result.argument;
-    workload.seconds.Add(result.seconds);
-    if (result.score) {
-      workload.scores.Add(*result.score);
-    }
-  }
-};
 
 class TConsoleRun {
  public:
@@ -77,10 +45,13 @@ class TConsoleRun {
   // After the test: the summary, the JSON document; returns the exit status.
   int Finish();
 
-  const TRunRecord& Record() const { return record_; }
+  const TRunRecord& Record() const { return records_.Record(); }
+  // The measured test's settings: as the options ask for them until the form hands out those
+  // it started the test with.
+  const TTestSettings& Settings() const { return records_.Settings(); }
   // The processor and system as the reports show them, read once the clock was measured.
   const TMachineFacts& Machine() const { return machine_; }
-  TIterationLog* IterationLog() { return log_.get(); }
+  TIterationLog* IterationLog() { return records_.Log(); }
   // Every line written to standard output, in order (also when --quiet kept them back), when
   // the run keeps them.
   const std::vector<std::string>& Lines() const { return lines_; }
@@ -92,7 +63,8 @@ class TConsoleRun {
 
   // Before Start: read the processors' clock from `source` instead of the system (tests).
   void SetClockSource(TClockSampler::TSource source, bool available) {
-    sampler_.emplace(std::move(source), available);
+    records_.FollowClock(std::move(source), available);
+    clockSet_ = true;
   }
 
  private:
@@ -111,16 +83,17 @@ class TConsoleRun {
   TCliOptions options_;
   TWorkerLauncher& launcher_;
   std::unique_ptr<RecordingLauncher> recorder_;
-  std::unique_ptr<TIterationLog> log_;
+  // The measured test's records; the warm-up's are not kept.
+  TRunRecorder records_;
+  TRunRecord& record_;
   TLiveDisplay display_;
-  TRunRecord record_;
   TMachineFacts machine_;
   bool keepLines_;
   std::vector<std::string> lines_;
   bool started_ = false;
   // By workload, formatted before the test: formatting inside a worker's time is slow.
   std::array<std::string, kWorkloads.size()> names_;
-  std::optional<TClockSampler> sampler_;
+  bool clockSet_ = false;  // a test's clock source is followed instead of the system's
   // The lines for the HTML report: a long run's first and last.
   TLineKeeper htmlLines_{200, 50};
   // Everything written from the records: the exports as the workers complete, the rest once

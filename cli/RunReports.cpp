@@ -18,9 +18,11 @@
 
 using namespace plat;
 
-TRunReports::TRunReports(const TCliOptions& options, TRunRecord& record,
-                         const TMachineFacts& machine, const TLineKeeper& lines, TSinks sinks)
+TRunReports::TRunReports(const TCliOptions& options, const TTestSettings& settings,
+                         TRunRecord& record, const TMachineFacts& machine, const TLineKeeper& lines,
+                         TSinks sinks)
     : options_(options),
+      settings_(settings),
       record_(record),
       machine_(machine),
       htmlLines_(lines),
@@ -38,7 +40,7 @@ void TRunReports::AddRow(const TWorkerRow& row) {
 }
 
 bool TRunReports::WriteCompleted() {
-  if (options_.iterations > 1) {
+  if (settings_.iterations > 1) {
     WriteSummary();
   }
   WarnOfOutliers();
@@ -117,7 +119,7 @@ void TRunReports::WarnOfOutliers() {
     const std::string name = WorkloadLabel(workload, measured.argument);
     if (const auto outliers =
             OutlierWarning(name, measured.seconds.Samples(), measured.seconds.Stride(),
-                           measured.seconds.Count(), options_.warmup)) {
+                           measured.seconds.Count(), settings_.warmup)) {
       Warn(*outliers);
     }
     if (const auto disturbed = measured.disturbed.Closing(name)) {
@@ -158,7 +160,7 @@ void TRunReports::WriteComparison() {
 
 void TRunReports::WriteSummary() {
   Out(Format("Summary over %d iterations: mean, median, minimum, maximum, standard deviation",
-             {options_.iterations}));
+             {settings_.iterations}));
   for (const auto& [workload, measured] : record_.workloads) {
     const std::string name = WorkloadLabel(workload, measured.argument);
     auto line = [&](const std::string& what, const TRunningStats& values) {
@@ -179,14 +181,14 @@ bool TRunReports::WriteJson(TIterationLog* log) {
   }
   if (options_.jsonPath == "-") {
     // A failure here is the standard output's: it is reported when the program ends.
-    return WriteJsonReport(options_, record_, *log, machine_,
+    return WriteJsonReport(settings_, record_, *log, machine_,
                            [](std::string_view part) { return WriteStandardOutput(part); }) ||
            StandardOutputError() != 0;
   }
   TSafeFile file(options_.jsonPath);
   bool written = file.Open();
   if (written) {
-    written = WriteJsonReport(options_, record_, *log, machine_,
+    written = WriteJsonReport(settings_, record_, *log, machine_,
                               [&file](std::string_view part) { return file.Write(part); }) &&
               file.Commit();
   }
@@ -206,7 +208,7 @@ bool TRunReports::WriteHtml() {
     return true;
   }
   const std::string page = RenderHtmlReport(
-      HtmlPageForRun({options_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
+      HtmlPageForRun({settings_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
                       comparisons_, machine_}));
   if (options_.htmlPath == "-") {
     return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
@@ -230,7 +232,7 @@ void TRunReports::SaveRun(TIterationLog* log) {
   }
   std::string saved;
   std::string error;
-  if (!SaveToHistory(THistory(options_.historyFolder), options_, record_, *log, machine_, saved,
+  if (!SaveToHistory(THistory(options_.historyFolder), settings_, record_, *log, machine_, saved,
                      error)) {
     std::fputs(MessageLine(kCliProgramName, "the run was not saved to the history in '" +
                                                 options_.historyFolder + "': " + error)

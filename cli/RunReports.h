@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/TestRecords.h"
 #include "cli/CliOptions.h"
-#include "cli/ConsoleRun.h"
+#include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 #include "reports/ResultExport.h"
+#include "reports/RunRecord.h"
 
 class TIterationLog;
 namespace plat {
@@ -28,9 +30,10 @@ class TRunReports {
     std::function<void(const TRunWarning&)> warn;  // a warning, recorded and shown
   };
 
-  // The records are the run's own and are read when the reports are written.
-  TRunReports(const TCliOptions& options, TRunRecord& record, const TMachineFacts& machine,
-              const TLineKeeper& lines, TSinks sinks);
+  // The records are the run's own and are read when the reports are written: the reports
+  // take the test's settings from `settings`, and from `options` only where to write.
+  TRunReports(const TCliOptions& options, const TTestSettings& settings, TRunRecord& record,
+              const TMachineFacts& machine, const TLineKeeper& lines, TSinks sinks);
   ~TRunReports();
   TRunReports(const TRunReports&) = delete;
   TRunReports& operator=(const TRunReports&) = delete;
@@ -61,6 +64,7 @@ class TRunReports {
   bool WriteHtml();
 
   const TCliOptions& options_;
+  const TTestSettings& settings_;
   TRunRecord& record_;
   const TMachineFacts& machine_;
   const TLineKeeper& htmlLines_;

@@ -1,6 +1,5 @@
 #include "reports/JsonReport.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -8,8 +7,8 @@
 #include "app/Scoring.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
-#include "platform/system/SysUtils.h"
 #include "reports/ReportReader.h"
+#include "reports/RunRecord.h"
 #include "stats/Summary.h"
 
 namespace {
@@ -91,10 +90,10 @@ TIterationLog::~TIterationLog() {
   }
 }
 
-void TIterationLog::Add(int iteration, const TWorkerResult& result) {
-  if (iteration != pendingIndex_) {
+void TIterationLog::Add(const TWorkerResult& result) {
+  if (result.iteration != pendingIndex_) {
     FlushIteration();
-    pendingIndex_ = iteration;
+    pendingIndex_ = result.iteration;
   }
   Json score = nullptr;
   if (result.score) {
@@ -151,12 +150,11 @@ bool TIterationLog::CopyTo(const std::function<bool(std::string_view)>& write) {
   return error_.empty();
 }
 
-bool ScoresComparable(const TCliOptions& options) {
-  return !(options.runPi && options.runFib) ||
-         std::max(plat::StrToInt(options.fibN), std::int32_t{1}) == kScoredFibN;
+bool ScoresComparable(const TTestSettings& settings) {
+  return !(settings.runPi && settings.runFib) || settings.fibN == kScoredFibN;
 }
 
-bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TIterationLog& log,
                      const TMachineFacts& machine,
                      const std::function<bool(std::string_view)>& write) {
   Json errors = Json::array();
@@ -168,7 +166,7 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
   }
 
   Json workloads = Json::array();
-  for (const TWorkload workload : ChosenWorkloads(options)) {
+  for (const TWorkload workload : settings.Workloads()) {
     workloads.push_back(WorkloadKey(workload));
   }
   Json system = SystemFacts(machine);
@@ -192,14 +190,14 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
         {"both_threads", Number(kBothThreadsSeconds)}}},
       {"system", system},
       {"options",
-       {{"iterations", options.iterations},
-        {"fib_n", std::max(plat::StrToInt(options.fibN), std::int32_t{1})},
+       {{"iterations", settings.iterations},
+        {"fib_n", settings.fibN},
         {"workloads", workloads},
-        {"quiet", options.quiet},
-        {"warmup", options.warmup}}},
+        {"quiet", settings.quiet},
+        {"warmup", settings.warmup}}},
   };
 
-  const bool comparable = ScoresComparable(options);
+  const bool comparable = ScoresComparable(settings);
   Json tail = Json::object();
   tail["combined"] = nullptr;
   tail["total_seconds"] = nullptr;
@@ -246,10 +244,10 @@ bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIter
          write("\n  ],\n" + Members(tail) + "\n}\n");
 }
 
-std::string JsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+std::string JsonReport(const TTestSettings& settings, const TRunRecord& record, TIterationLog& log,
                        const TMachineFacts& machine) {
   std::string text;
-  WriteJsonReport(options, record, log, machine, [&text](std::string_view part) {
+  WriteJsonReport(settings, record, log, machine, [&text](std::string_view part) {
     text += part;
     return true;
   });

@@ -1,6 +1,6 @@
-// The console runner's JSON document: the program, the reference times, the machine, the
-// options and everything the test measured. Numbers are plain JSON numbers, whatever the
-// user's regional settings.
+// The JSON report of a run, as both programs write it: the program, the reference times, the
+// machine, the test's settings and everything the test measured. Numbers are plain JSON numbers,
+// whatever the user's regional settings.
 #pragma once
 
 #include <cstdio>
@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/CliOptions.h"
-#include "cli/ConsoleRun.h"
+#include "app/TestRecords.h"
 #include "reports/MachineFacts.h"
+
+struct TRunRecord;
 
 // The per-iteration records, spooled to an unnamed temporary file as the workers complete, so
 // that a run of a million iterations holds no more in memory than a run of one.
@@ -23,7 +24,7 @@ class TIterationLog {
   TIterationLog(const TIterationLog&) = delete;
   TIterationLog& operator=(const TIterationLog&) = delete;
 
-  void Add(int iteration, const TWorkerResult& result);
+  void Add(const TWorkerResult& result);
   // Writes every record, as the elements of a JSON array, through `write`. False when the
   // spool or `write` failed.
   bool CopyTo(const std::function<bool(std::string_view)>& write);
@@ -42,14 +43,14 @@ class TIterationLog {
 // Whether the Pi scores and the combined score can be set beside the reference machine's.
 // Both are scored against references measured beside Fib(46): a Fibonacci worker of another n
 // finishes at another time, so Pi runs beside it for a different part of its work.
-bool ScoresComparable(const TCliOptions& options);
+bool ScoresComparable(const TTestSettings& settings);
 
 // Writes the whole document through `write`; false when a write or the spool failed.
 // `machine`'s errors follow the record's in the document's errors.
-bool WriteJsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TIterationLog& log,
                      const TMachineFacts& machine,
                      const std::function<bool(std::string_view)>& write);
 
 // The document as text.
-std::string JsonReport(const TCliOptions& options, const TRunRecord& record, TIterationLog& log,
+std::string JsonReport(const TTestSettings& settings, const TRunRecord& record, TIterationLog& log,
                        const TMachineFacts& machine);

@@ -16,15 +16,8 @@
 #include "reports/NumberText.h"
 #include "stats/Summary.h"
 
-// One worker's completion in one iteration.
-struct TWorkerRow {
-  int iteration;  // from 1
-  TWorkload workload;
-  std::int32_t argument;  // digits or n
-  long double seconds;
-  std::optional<long double> cpuSeconds;
-  std::optional<double> score;
-};
+// One worker's completion in one iteration: the form's own record of it.
+using TWorkerRow = TWorkerResult;
 
 // One workload over the whole test.
 struct TSummaryRow {

@@ -44,8 +44,8 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   THtmlPage page;
   page.title = kProductName;
   const std::string when = ", " + fleet.timestamp + ", " +
-                           std::to_string(input.options.iterations) +
-                           (input.options.iterations == 1 ? " iteration" : " iterations");
+                           std::to_string(input.settings.iterations) +
+                           (input.settings.iterations == 1 ? " iteration" : " iterations");
   page.subtitle = fleet.hostName.empty()
                       ? std::vector<std::string>{"A run" + when}
                       : std::vector<std::string>{"A run on ", ShownText(fleet.hostName), when};

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/ConsoleRun.h"
+#include "app/TestRecords.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
+#include "reports/RunRecord.h"
 
 struct TRunHtmlInput {
-  const TCliOptions& options;
+  const TTestSettings& settings;
   const TRunRecord& record;
   const TLineKeeper& lines;
   std::string baselineName;                   // empty without a baseline

@@ -49,6 +49,8 @@ stage() {
   echo "==== $name: $((SECONDS - start)) s"
 }
 
+# Seconds, before any build: every include points down the layers.
+stage layers bash scripts/check-layers.sh
 stage asan run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address \
   -DTANDREL_ENABLE_WERROR=ON
 # Inside a session bus, as on a desktop: there the window's accessibility bridge talks to it

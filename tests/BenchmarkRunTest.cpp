@@ -91,8 +91,14 @@ class BenchmarkRunTest : public ::testing::Test {
 class ScriptedRunTest : public BenchmarkRunTest,
                         public ::testing::WithParamInterface<test_support::TRunScenario> {};
 
-TEST_P(ScriptedRunTest, WritesItsLines) {
+// And hands out its records: the settings once, at the start, and each completion with the
+// iteration it belongs to, as every report of the test reads them.
+TEST_P(ScriptedRunTest, WritesItsLinesAndHandsOutItsRecords) {
   const test_support::TRunScenario& scenario = GetParam();
+  std::vector<TTestSettings> started;
+  std::vector<TWorkerResult> results;
+  frmThreads->OnTestStart = [&started](const TTestSettings& s) { started.push_back(s); };
+  frmThreads->OnWorkerResult = [&results](const TWorkerResult& r) { results.push_back(r); };
   SetText("edCount", std::to_string(scenario.iterations));
   SetText("edN", scenario.fibN);
   Tick("chkboxSort", scenario.pi);
@@ -104,6 +110,18 @@ TEST_P(ScriptedRunTest, WritesItsLines) {
   }
   EXPECT_EQ(TestLines(), scenario.lines);
   EXPECT_TRUE(RunEnabled());
+
+  const TTestSettings expected{scenario.iterations, std::stoi(scenario.fibN), scenario.pi,
+                               scenario.fib};
+  EXPECT_EQ(started, std::vector<TTestSettings>{expected});
+  ASSERT_EQ(results.size(), scenario.steps.size());
+  const std::size_t workers = (scenario.pi ? 1u : 0u) + (scenario.fib ? 1u : 0u);
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(results[k].iteration, static_cast<int>(k / workers) + 1);
+    EXPECT_EQ(results[k].workload,
+              scenario.steps[k].finish == 'P' ? TWorkload::wlPi : TWorkload::wlFib);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptedRunTest,
@@ -202,10 +220,14 @@ class UnscoredFibonacciTest : public BenchmarkRunTest,
 
 TEST_P(UnscoredFibonacciTest, ArgumentsWriteTheThreadTimeOnly) {
   const UnscoredN& c = GetParam();
+  std::optional<TTestSettings> started;
+  frmThreads->OnTestStart = [&started](const TTestSettings& s) { started = s; };
   SetText("edN", c.typed);
   Press();
   ASSERT_EQ(launcher.launched.size(), 2u);
   EXPECT_EQ(launcher.launched[1].argument, c.runs);
+  ASSERT_TRUE(started.has_value());
+  EXPECT_EQ(started->fibN, c.runs);  // the reports get the n that ran, not the text
   AdvanceSeconds(1.2345);
   launcher.Finish('F');
   launcher.Finish('P');

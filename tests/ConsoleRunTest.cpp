@@ -158,7 +158,8 @@ TEST_F(ConsoleRunTest, TheJsonDocumentHoldsWhatWasMeasuredAndRoundTrips) {
   auto run = StartRun(options);
   Play(*run, {{115.33, 'F'}, {0, 'P'}, {115.33, 'F'}, {0, 'P'}});
   plat::TScopedRegistry useHive(registry);
-  const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), run->Machine());
+  const std::string text =
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine());
 
   const nlohmann::json document = nlohmann::json::parse(text);
   EXPECT_EQ(nlohmann::json::parse(document.dump()), document);
@@ -213,7 +214,7 @@ TEST_F(ConsoleRunTest, TheClockIsSampledDuringTheMeasuredTestAndItsFallWarned) {
                 "the clock fell from 3.9 to 2.6 GHz during iteration 1: thermal or power limits"});
   plat::TScopedRegistry useHive(registry);
   const nlohmann::json document = nlohmann::json::parse(
-      JsonReport(options, run->Record(), *run->IterationLog(), run->Machine()));
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
   EXPECT_EQ(document["clock_samples"],
             nlohmann::json::parse(R"({"available": true, "interval_seconds": 0.25, "samples": [
                 {"seconds": 0.0, "iteration": 1, "mhz": 3900.0, "celsius": 50.0},
@@ -229,7 +230,7 @@ TEST_F(ConsoleRunTest, AMachineWithoutClockReadingsSaysNotAvailable) {
   ASSERT_EQ(run->Finish(), 0);
   plat::TScopedRegistry useHive(registry);
   const nlohmann::json document = nlohmann::json::parse(
-      JsonReport(options, run->Record(), *run->IterationLog(), run->Machine()));
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
   EXPECT_EQ(document["clock_samples"],
             nlohmann::json::parse(R"({"available": false, "note": "not available"})"));
 }
@@ -417,7 +418,7 @@ TEST_F(ConsoleRunTest, WarmupIterationsAreLeftOutOfEveryFigure) {
   EXPECT_EQ(pi.seconds.Summary().maximum, 100.0L);
   plat::TScopedRegistry useHive(registry);
   const nlohmann::json document = nlohmann::json::parse(
-      JsonReport(options, run->Record(), *run->IterationLog(), run->Machine()));
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
   ASSERT_EQ(document["iterations"].size(), 2u);
   EXPECT_EQ(document["iterations"][0]["index"], 1);
   EXPECT_EQ(document["options"]["warmup"], 1);
@@ -449,8 +450,8 @@ TEST_F(ConsoleRunTest, HostileOrInvalidMachineFactsAreShownAndStillWritten) {
   TRunRecord record = run->Record();
   record.fleet.hostName = "bench\xc3(";
   plat::TScopedRegistry useHive(registry);
-  const nlohmann::json document =
-      nlohmann::json::parse(JsonReport(options, record, *run->IterationLog(), run->Machine()));
+  const nlohmann::json document = nlohmann::json::parse(
+      JsonReport(run->Settings(), record, *run->IterationLog(), run->Machine()));
   EXPECT_EQ(document["system"]["host_name"], "bench\ufffd(");
   EXPECT_EQ(document["system"]["os_name"], "Linux\ufffd\ufffd\u202e");
   // The JSON keeps control characters as they are, escaped.
@@ -487,7 +488,8 @@ TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {
       << outliers[0].message;
 
   plat::TScopedRegistry useHive(registry);
-  const std::string text = JsonReport(options, run->Record(), *run->IterationLog(), run->Machine());
+  const std::string text =
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine());
   const nlohmann::json document = nlohmann::json::parse(text);
   nlohmann::json warning;
   for (const nlohmann::json& w : document["warnings"]) {
@@ -543,7 +545,7 @@ TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {
 
     plat::TScopedRegistry useHive(registry);
     const nlohmann::json document = nlohmann::json::parse(
-        JsonReport(options, run->Record(), *run->IterationLog(), run->Machine()));
+        JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
     EXPECT_EQ(document["summary"]["pi"]["comparable"], c.comparable);
     if (c.fib) {
       EXPECT_EQ(document["combined"]["comparable"], c.comparable);

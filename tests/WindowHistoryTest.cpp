@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ThSort.h"
+#include "app/WindowHistory.h"
 #include "platform/system/MainThread.h"
-#include "reports/HistorySaving.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
@@ -102,6 +102,18 @@ TEST_F(WindowHistoryTest, EveryCompleteTestIsSavedAndTheLinesStayTheSame) {
     EXPECT_EQ(report.workloads.size(), (scenario.pi ? 1u : 0u) + (scenario.fib ? 1u : 0u));
     for (const TReportWorkload& workload : report.workloads) {
       EXPECT_EQ(workload.seconds.count, static_cast<std::size_t>(scenario.iterations));
+    }
+    // The settings the form started the test with, and each iteration's workers under its
+    // own number, as the form counted them.
+    const Json saved = ReadJson(runs.back().path);
+    EXPECT_EQ(saved.at("options").at("iterations"), scenario.iterations);
+    EXPECT_EQ(saved.at("options").at("fib_n"), std::stoi(scenario.fibN));
+    EXPECT_EQ(saved.at("options").at("warmup"), 0);
+    const Json& iterations = saved.at("iterations");
+    ASSERT_EQ(iterations.size(), static_cast<std::size_t>(scenario.iterations));
+    for (std::size_t k = 0; k < iterations.size(); ++k) {
+      EXPECT_EQ(iterations[k].at("index"), k + 1);
+      EXPECT_EQ(iterations[k].at("workers").size(), report.workloads.size());
     }
     EXPECT_EQ(recorder.LastSaved(), runs.back().path);
   }
