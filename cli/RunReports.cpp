@@ -122,9 +122,6 @@ void TRunReports::WarnOfOutliers() {
                            measured.seconds.Count(), settings_.warmup)) {
       Warn(*outliers);
     }
-    if (const auto disturbed = measured.disturbed.Closing(name)) {
-      Warn(*disturbed);
-    }
   }
 }
 

@@ -88,7 +88,7 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
            sample.celsius ? std::optional<long double>(*sample.celsius) : std::nullopt});
     }
   }
-  if (!ScoresComparable(input.options)) {
+  if (!ScoresComparable(input.settings)) {
     page.incomparableScores.push_back(WorkloadLabel(TWorkload::wlPi, kPiDigits));
   }
   page.baselineName = input.baselineName;

@@ -27,6 +27,16 @@ void TRunRecorder::Add(const TWorkerResult& result) {
   }
 }
 
+void TRunRecorder::End(const TTestEnd& end) {
+  record_.end = end;
+  for (const auto& [workload, measured] : record_.workloads) {
+    if (const auto disturbed =
+            measured.disturbed.Closing(WorkloadLabel(workload, measured.argument))) {
+      Warn(*disturbed);
+    }
+  }
+}
+
 void TRunRecorder::FollowClock(TClockSampler::TSource source, bool available) {
   sampler_.emplace(std::move(source), available);
 }

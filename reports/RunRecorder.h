@@ -45,7 +45,9 @@ class TRunRecorder {
   // The clock is no longer followed; its readings go into the record.
   void StopClock();
 
-  void End(const TTestEnd& end) { record_.end = end; }
+  // The test's end, complete or cut short: each workload's disturbed workers are told of here,
+  // once, for both programs.
+  void End(const TTestEnd& end);
 
   const TTestSettings& Settings() const { return settings_; }
   TRunRecord& Record() { return record_; }

@@ -42,7 +42,7 @@ TEST(RunRecorderTest, EachCompletionIsRecordedOnceUnderItsIteration) {
   ASSERT_EQ(given.size(), 1u);  // through the sink, which records it itself
   EXPECT_TRUE(record.warnings.empty());
   EXPECT_EQ(given[0].kind, "disturbed");
-  EXPECT_EQ(given[0].message.rfind("iteration 2, worker Fib(30): ", 0), 0u) << given[0].message;
+  EXPECT_EQ(given[0].message.rfind("Fib(30): 1 of 2 workers was ", 0), 0u) << given[0].message;
   ASSERT_TRUE(record.clock.available);
   EXPECT_EQ(record.clock.samples.size(), 2u);
 
@@ -71,8 +71,11 @@ TEST(RunRecorderTest, ByDefaultAWarningIsRecordedAndNoSpoolIsKept) {
   EXPECT_EQ(recorder.Log(), nullptr);
   recorder.Start({1, 46, false, true});
   recorder.Add({1, TWorkload::wlFib, 46, 100.0L, 10.0L, 1117.2});
+  EXPECT_TRUE(recorder.Record().warnings.empty());  // told of at the end, once
+  recorder.End({true, 100.0L, std::nullopt, std::nullopt});
   ASSERT_EQ(recorder.Record().warnings.size(), 1u);
-  EXPECT_EQ(recorder.Record().warnings[0].message.rfind("iteration 1, worker Fib(46): ", 0), 0u);
+  EXPECT_EQ(recorder.Record().warnings[0].message.rfind("Fib(46): 1 of 1 worker", 0), 0u)
+      << recorder.Record().warnings[0].message;
   recorder.StopClock();  // never followed: the report says the clock was not available
   EXPECT_FALSE(recorder.Record().clock.available);
 }
