@@ -125,10 +125,7 @@ std::string BaselineCharts(const THtmlPage& page) {
       verdict += " (p = " + FixedNumber(c.result.pValue, 3) + ")";
     }
     table.rows.push_back({c.label, FixedNumber(c.baseline.mean, 3), FixedNumber(c.current.mean, 3),
-                          FixedNumber(c.result.ratio, 2) + " × " +
-                              (c.result.faster ? "faster" : "slower") + " ± " +
-                              FixedNumber(c.result.ratioUncertainty, 2),
-                          verdict});
+                          RatioText(c.result, true), verdict});
     bars.push_back({c.label + " baseline", c.baseline.mean, FixedNumber(c.baseline.mean, 3) + " s",
                     c.baseline.standardDeviation, c.baseline.standardDeviation, 0});
     bars.push_back({c.label + " this run", c.current.mean, FixedNumber(c.current.mean, 3) + " s",

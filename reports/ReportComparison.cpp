@@ -23,17 +23,6 @@ TSigns Signs(bool unicode) {
   return unicode ? TSigns{"\u00d7", "\u00b1"} : TSigns{"x", "+/-"};
 }
 
-// "1.23 × faster ± 0.02", or "the same speed ± 0.02" for equal means: neither is the slower,
-// and "1.00 × slower" said that one was.
-std::string RatioText(const TComparison& c, bool unicode) {
-  const TSigns signs = Signs(unicode);
-  const std::string band = std::string(signs.plusMinus) + " " + FixedNumber(c.ratioUncertainty, 2);
-  if (c.ratio == 1.0L) {
-    return "the same speed " + band;
-  }
-  return FixedNumber(c.ratio, 2) + " " + signs.times + (c.faster ? " faster " : " slower ") + band;
-}
-
 // The widest table that a console of the usual size shows without wrapping, and the fewest
 // characters a shortened name keeps.
 constexpr std::size_t kTableWidth = 80;
@@ -46,6 +35,17 @@ std::string MachineOf(const TLoadedReport& report) {
 }
 
 }  // namespace
+
+// "1.23 × faster ± 0.02", or "the same speed ± 0.02" for equal means: neither is the slower,
+// and "1.00 × slower" said that one was.
+std::string RatioText(const TComparison& c, bool unicode) {
+  const TSigns signs = Signs(unicode);
+  const std::string band = std::string(signs.plusMinus) + " " + FixedNumber(c.ratioUncertainty, 2);
+  if (c.ratio == 1.0L) {
+    return "the same speed " + band;
+  }
+  return FixedNumber(c.ratio, 2) + " " + signs.times + (c.faster ? " faster " : " slower ") + band;
+}
 
 std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseline,
                                                      const std::vector<TReportWorkload>& run) {

@@ -49,3 +49,7 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
 std::vector<std::string> ReportTableLines(const TReportTable& table);
 std::string ReportTableCsv(const TReportTable& table);
 std::string ReportTableMarkdown(const TReportTable& table);
+
+// A comparison's ratio for people: "1.23 × faster ± 0.02", or "the same speed ± 0.02" for
+// equal means; `unicode`: the multiplication and plus-minus signs, else "x" and "+/-".
+std::string RatioText(const TComparison& c, bool unicode);

@@ -155,6 +155,18 @@ TEST(HtmlReport, ShowsTheBaselineVerdictAndBothRuns) {
   EXPECT_EQ(Count(html, "class=\"whisker\""), 6u);  // a bar and two ends, per run
 }
 
+// Equal means are neither run the slower, as the terminal's table says too.
+TEST(HtmlReport, EqualMeansAreTheSameSpeed) {
+  THtmlPage page;
+  page.title = "Run";
+  page.baselineName = "old.json";
+  const TSampleStats same{10, 1.0L, 0.01L};
+  page.baseline = {{"Fib(46)", same, same, CompareTimes(same, same)}};
+  const std::string html = RenderHtmlReport(page);
+  EXPECT_NE(html.find("the same speed ± "), std::string::npos);
+  EXPECT_EQ(html.find("× slower"), std::string::npos);
+}
+
 TEST(HtmlReport, SaysWhenTheClockCouldNotBeRead) {
   THtmlPage page;
   page.title = "Run";
