@@ -8,8 +8,14 @@
 
 namespace {
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string(...).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // A whole decimal number without sign; none for anything else.

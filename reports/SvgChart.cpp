@@ -85,11 +85,15 @@ std::string AxisBreak(long double x, long double y, bool vertical) {
     const long double y1 = vertical ? y + offset + 2 : y + 5;
     const long double x2 = vertical ? x + 5 : x + offset + 2;
     const long double y2 = vertical ? y + offset - 2 : y - 5;
-    path += "M" + Num(x1) + " " + Num(y1) + " L" + Num(x2) + " " + Num(y2) + " ";
+    path += 'M';
+    path += Num(x1) + " " + Num(y1) + " L" + Num(x2) + " " + Num(y2) + " ";
   }
   path.pop_back();
-  return "<path class=\"axis-break\" d=\"" + path +
-         "\"><title>the axis does not start at 0</title></path>";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "literal" + text.
+  std::string element = "<path class=\"axis-break\" d=\"";
+  element += path;
+  element += "\"><title>the axis does not start at 0</title></path>";
+  return element;
 }
 
 std::string TextAt(long double x, long double y, const std::string& text,

@@ -33,6 +33,16 @@ const std::string& ReferenceDigits() {
   return digits;
 }
 
+std::string Unwritten(std::size_t count);
+
+// `digits` followed by `count` unwritten places. Appended piece by piece: GCC 12 at -O3 warns
+// falsely of an overlap in "literal" + std::string.
+std::string Written(const char* digits, std::size_t count) {
+  std::string text = digits;
+  text += Unwritten(count);
+  return text;
+}
+
 std::string Unwritten(std::size_t count) {
   return std::string(count, kPiUnwritten);
 }
@@ -137,9 +147,9 @@ TEST_F(CalcPiTest, StopBetweenPassesKeepsFinishedCharacters) {
     std::string text;
   };
   const Case cases[] = {
-      {1, "0" + Unwritten(10)},      {5, "03141" + Unwritten(6)},
-      {6, "03141" + Unwritten(6)},  // the 9 is held
-      {7, "0314159" + Unwritten(4)}, {9, "031415926" + Unwritten(2)},
+      {1, Written("0", 10)},      {5, Written("03141", 6)},
+      {6, Written("03141", 6)},  // the 9 is held
+      {7, Written("0314159", 4)}, {9, Written("031415926", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stop after pass " << c.stopAfter);

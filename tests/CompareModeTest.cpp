@@ -291,14 +291,15 @@ TEST_F(CompareModeTest, AHugeNameCostsWhatIsShown) {
       {"letters", std::string(4 << 20, 'h')},
       {"escapes", std::string(1 << 19, '\x1b')},
       {"wide characters", wide},
-      {"a letter and its marks", "a" +
-                                     [] {
-                                       std::string marks;
-                                       for (int k = 0; k < (1 << 19); ++k) {
-                                         marks += "\u0301";
-                                       }
-                                       return marks;
-                                     }()},
+      {"a letter and its marks",
+       [] {
+         // Appended: GCC 12 at -O3 warns falsely of an overlap in "a" + std::string.
+         std::string marked = "a";
+         for (int k = 0; k < (1 << 19); ++k) {
+           marked += "\u0301";
+         }
+         return marked;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

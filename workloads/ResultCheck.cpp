@@ -17,7 +17,12 @@ std::string Who(const TWorkerIdentity& worker) {
 
 // What a text position holds, for the message: a digit as itself, anything else quoted.
 std::string Shown(char c) {
-  return c >= '0' && c <= '9' ? std::string(1, c) : "'" + std::string(1, c) + "'";
+  if (c >= '0' && c <= '9') {
+    return std::string(1, c);
+  }
+  std::string quoted(3, '\'');  // built in place: GCC 12 at -O3 warns falsely of "'" + ...
+  quoted[1] = c;
+  return quoted;
 }
 
 // Where text index i is: the spigot writes the predigit "0", then the 3, then the decimals.

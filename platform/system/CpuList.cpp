@@ -32,8 +32,14 @@ int Number(std::string_view text) {
   return value <= kMaxProcessorNumber ? value : -1;
 }
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string(...).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // The error for `item` when one of its numbers is bad: names that number.
@@ -126,9 +132,13 @@ std::string CpuListText(const std::vector<int>& processors) {
     while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) {
       ++j;
     }
-    text += (text.empty() ? "" : ",") + std::to_string(sorted[i]);
+    if (!text.empty()) {
+      text += ',';
+    }
+    text += std::to_string(sorted[i]);
     if (j > i) {
-      text += "-" + std::to_string(sorted[j]);
+      text += '-';
+      text += std::to_string(sorted[j]);
     }
     i = j + 1;
   }

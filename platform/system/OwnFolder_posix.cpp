@@ -77,7 +77,7 @@ std::string Walk(const std::string& path, std::string& resolved) {
       std::deque<std::string> parts = Components(target);
       pending.insert(pending.begin(), parts.begin(), parts.end());
       if (target.front() == '/') {
-        current = "/";
+        current.assign(1, '/');
       }
       continue;
     }
