@@ -16,6 +16,10 @@ bash scripts/install-deps.sh windows windows-packages
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_TESTS=OFF >/dev/null
+else
+  # Configured again, as it stands: a build made before makensis and zip were installed (the
+  # tests' own) has no packages' target until CMake looks for them again.
+  cmake -S . -B "$build_dir" >/dev/null
 fi
 nice -n 5 cmake --build "$build_dir" -j "$jobs" --target windows_packages
 
