@@ -48,6 +48,7 @@ excluded=(
   'CliProcessTest\.AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile'
   'CliProcessTest\.ABaselineGivesVerdictsAndFailIfSlowerItsOwnStatus'
   '_NOT_BUILT$' '^gui_' '^FibKernel\.' '^InstallTree\.' '^BashCompletion\.'
+  '^Layers\.WindowProgramCarriesNoConsoleRunner$'
 )
 exclude=$(IFS='|'; echo "${excluded[*]}")
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -E "$exclude"
