@@ -106,13 +106,20 @@ for names in "José|résumé" "測試|報告"; do
 done
 
 # The history: runs finishing together each keep theirs, and ids go on past 2^32. The user's
-# history is the prefix's, found through the variable the program reads.
-local_data=$("$wine" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
-history=$("$wine" winepath -u "$local_data\Tandrel Threads\history" 2>/dev/null | tr -d '\r')
-runs() { find "$history" -maxdepth 1 -name 'run-*.json' 2>/dev/null | wc -l; }
+# history is in the prefix's profile (Wine sets LOCALAPPDATA from its registry, whatever the
+# caller's environment says): found there after a run, or through cmd.exe when the profile is
+# elsewhere. Earlier cases have saved runs already, so the folder is there.
 "$wine" "$cli" --workloads=fib -n 1 -i1 --quiet >/dev/null 2>err.txt || fail "a run to save: $(cat err.txt)"
-last=$(find "$history" -maxdepth 1 -name 'run-*.json' | head -1)
-[ -n "$last" ] && cp "$last" "$history/run-4294967295.json" || fail "no run saved in '$history'"
+history=$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users" -type d -path '*/Tandrel Threads/history' \
+  2>/dev/null | head -1)
+if [ -z "$history" ]; then
+  local_data=$("$wine" cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')
+  history=$("$wine" winepath -u "$local_data\Tandrel Threads\history" </dev/null 2>/dev/null | tr -d '\r')
+fi
+runs() { find "$history" -maxdepth 1 -name 'run-*.json' 2>/dev/null | wc -l; }
+last=$(find "$history" -maxdepth 1 -name 'run-*.json' 2>/dev/null | head -1)
+[ -n "$last" ] && cp "$last" "$history/run-4294967295.json" ||
+  fail "no run saved in '$history' (WINEPREFIX '${WINEPREFIX:-}', HOME '${HOME:-}')"
 before=$(runs)
 pids=()
 for _ in 1 2 3 4; do
