@@ -9,8 +9,14 @@
 #include "app/TestRecords.h"
 #include "platform/system/ProgramFacts.h"  // kCliProgramName
 
-// The exit status of a run that --fail-if-slower judged too slow against its baseline.
-inline constexpr int kExitSlowerThanBaseline = 3;
+// The console runner's exit statuses; --help explains each.
+enum TExitStatus : int {
+  kExitSuccess = 0,
+  kExitFailedRun = 1,           // the test could not complete, or output was lost
+  kExitUsage = 2,               // a bad command line, or an output or report that cannot be used
+  kExitSlowerThanBaseline = 3,  // --fail-if-slower judged the run too slow
+  kExitInterrupted = 130,       // Ctrl-C, SIGTERM or SIGHUP: 128 + SIGINT, as shells report it
+};
 
 struct TCliOptions {
   std::int32_t iterations = 1;

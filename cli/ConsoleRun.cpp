@@ -313,7 +313,7 @@ int TConsoleRun::Finish() {
   display_.Clear();
   if (!started_) {
     // Nothing was measured: a previous report stays as it was.
-    return record_.interrupted ? 130 : 1;
+    return record_.interrupted ? kExitInterrupted : kExitFailedRun;
   }
   records_.StopClock();
   const bool complete = record_.end && record_.end->complete;
@@ -324,12 +324,12 @@ int TConsoleRun::Finish() {
     reports_->SaveRun(records_.Log());
   }
   if (record_.interrupted) {
-    return 130;
+    return kExitInterrupted;
   }
   if (!complete || !record_.errors.empty() || !jsonWritten || !exported) {
-    return 1;
+    return kExitFailedRun;
   }
-  return record_.slowerThanBaseline ? kExitSlowerThanBaseline : 0;
+  return record_.slowerThanBaseline ? kExitSlowerThanBaseline : kExitSuccess;
 }
 
 int RunConsoleBenchmark(const TCliOptions& options) {
@@ -337,7 +337,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
     std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), stderr);
-    return 2;
+    return kExitUsage;
   }
   std::optional<TLoadedReport> baseline;
   if (!options.baselinePath.empty()) {
@@ -347,7 +347,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       std::fputs(MessageLine(kCliProgramName, std::string("baseline ") + refusal.what()).c_str(),
                  stderr);
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
-      return plat::InterruptRequested() ? 130 : 2;
+      return plat::InterruptRequested() ? kExitInterrupted : kExitUsage;
     }
     const TTestSettings settings = SettingsOf(options);
     const TRunShape shape{settings.fibN, settings.Workloads()};
@@ -357,7 +357,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                                                   options.baselinePath + "': " + reason)
                      .c_str(),
                  stderr);
-      return 2;
+      return kExitUsage;
     }
   }
   TConsoleRun run(options);
@@ -370,7 +370,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                                                 run.IterationLog()->Error())
                    .c_str(),
                stderr);
-    return 1;
+    return kExitFailedRun;
   }
   if (run.Start()) {
     RunConsoleLoop(std::chrono::milliseconds(100), [&run] { return run.Tick(); });
