@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/TestSettings.h"
+#include "platform/system/CpuList.h"
 #include "platform/system/SysUtils.h"
 #include "reports/TerminalText.h"
 #include "workloads/FibLimits.h"
@@ -36,6 +37,12 @@ enum class TOptionId {
   exportPrometheus,
   exportGithubBenchmark,
   exportJunit,
+  copies,
+  scaling,
+  cpus,
+  place,
+  duration,
+  verify,
   help,
   version
 };
@@ -68,6 +75,25 @@ constexpr TOptionSpec kOptions[] = {
      "write no result lines to standard output (with\n"
      "--compare, no table; with --history, no listing)"},
     {0, "warmup", "N", TOptionId::warmup, "run N iterations first, left out of every figure"},
+    {0, "copies", "N", TOptionId::copies,
+     "run N workers of each workload at once in each\n"
+     "iteration; all: one per usable processor, split\n"
+     "between the workloads (default 1)"},
+    {0, "scaling", nullptr, TOptionId::scaling,
+     "run one test per copy count, 1, 2, 4, ... up to all,\n"
+     "and show how the time of one worker scales"},
+    {0, "cpus", "LIST", TOptionId::cpus,
+     "pin the workers in turn to these processors, in\n"
+     "taskset's syntax (0-3,8 or 0-7:2)"},
+    {0, "place", "CLASS", TOptionId::place,
+     "performance or efficiency: pin the workers to the\n"
+     "fastest or the slowest class of core"},
+    {0, "duration", "TIME", TOptionId::duration,
+     "repeat iterations until TIME is up: 90s, 10m, 2h\n"
+     "(seconds without a unit)"},
+    {0, "verify", nullptr, TOptionId::verify,
+     "check each worker's result; a wrong one ends the\n"
+     "run with status {exit-computation}"},
     {0, "baseline", "FILE", TOptionId::baseline, "compare the times with an earlier JSON report"},
     {0, "fail-if-slower", "PCT", TOptionId::failIfSlower,
      "with --baseline: exit with status {exit-slower} when a\n"
@@ -115,6 +141,7 @@ constexpr TExitStatusSpec kExitStatuses[] = {
      "for a bad command line, a JSON or export file that cannot be written, or a baseline or "
      "report that cannot be used"},
     {kExitSlowerThanBaseline, "when --fail-if-slower judged the run too slow"},
+    {kExitComputationError, "when --verify found a worker's result wrong"},
     {kExitInterrupted, "when interrupted (Ctrl-C, or a termination request)"},
 };
 
@@ -133,6 +160,12 @@ bool RunOnly(TOptionId id) {
     case TOptionId::exportPrometheus:
     case TOptionId::exportGithubBenchmark:
     case TOptionId::exportJunit:
+    case TOptionId::copies:
+    case TOptionId::scaling:
+    case TOptionId::cpus:
+    case TOptionId::place:
+    case TOptionId::duration:
+    case TOptionId::verify:
       return true;
     default:
       return false;
@@ -227,6 +260,16 @@ class TParser {
     }
     if (options.failIfSlowerPercent >= 0.0 && options.baselinePath.empty()) {
       throw TUsageError{"option '--fail-if-slower' requires '--baseline'"};
+    }
+    // A sweep of copy counts chooses its own; a run for a time chooses its iterations.
+    if (options.scaling && options.copies) {
+      throw TUsageError{"option '--scaling' cannot be used with '--copies'"};
+    }
+    if (options.scaling && options.durationSeconds) {
+      throw TUsageError{"option '--scaling' cannot be used with '--duration'"};
+    }
+    if (options.durationSeconds && iterationsText_) {
+      throw TUsageError{"option '--duration' cannot be used with '--iterations'"};
     }
     if (iterationsText_) {
       options.iterations = plat::StrToInt(*iterationsText_);
@@ -363,6 +406,30 @@ class TParser {
       case TOptionId::exportJunit:
         options.junitPath = FileName(written, value);
         break;
+      case TOptionId::copies:
+        options.copies = Checked(ParseCopies(value, error_));
+        break;
+      case TOptionId::scaling:
+        options.scaling = true;
+        break;
+      case TOptionId::cpus: {
+        const plat::TCpuList list = plat::ParseCpuList(value);
+        if (!list.error.empty() || list.processors.empty()) {
+          // The same words as when the processors are checked against the usable ones.
+          Checked(ParseCpusOption(value, {}, error_));
+        }
+        options.cpus = value;
+        break;
+      }
+      case TOptionId::place:
+        options.place = Checked(ParsePlace(value, error_));
+        break;
+      case TOptionId::duration:
+        options.durationSeconds = Checked(ParseDuration(value, error_));
+        break;
+      case TOptionId::verify:
+        options.verify = true;
+        break;
       case TOptionId::help:
         options.showHelp = true;
         return false;
@@ -371,6 +438,15 @@ class TParser {
         return false;
     }
     return true;
+  }
+
+  // The value a placement parser read; its refusal, which names the option, as a usage error.
+  template <class T>
+  T Checked(std::optional<T> parsed) {
+    if (!parsed) {
+      throw TUsageError{error_};
+    }
+    return std::move(*parsed);
   }
 
   static std::string FileName(const std::string& written, const std::string& value) {
@@ -436,6 +512,7 @@ class TParser {
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   std::optional<std::string> iterationsText_;
+  std::string error_;  // a placement parser's refusal
   bool comparing_ = false;
   bool listing_ = false;
 };
@@ -482,6 +559,7 @@ std::string ExpandHelp(std::string text) {
   const std::pair<const char*, std::string> names[] = {
       {"{max-fib-n}", plat::IntToStr(workloads::kMaxFibN)},
       {"{exit-slower}", std::to_string(kExitSlowerThanBaseline)},
+      {"{exit-computation}", std::to_string(kExitComputationError)},
   };
   for (const auto& [name, value] : names) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {

@@ -44,8 +44,11 @@ std::optional<TCopies> ParseCopies(std::string_view text, std::string& error) {
   return TCopies{false, *count};
 }
 
-int WorkerCount(const TCopies& copies, int usable) {
-  return copies.all ? std::max(usable, 1) : copies.count;
+std::vector<int> CopiesPerWorkload(const TCopies& copies, int usable, int workloads) {
+  if (copies.all) {
+    return SplitCopies(std::max(usable, 1), workloads);
+  }
+  return std::vector<int>(static_cast<std::size_t>(std::max(workloads, 0)), copies.count);
 }
 
 std::vector<int> SplitCopies(int total, int workloads) {
