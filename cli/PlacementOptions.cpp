@@ -200,3 +200,37 @@ std::vector<int> AssignProcessors(int workers, const std::vector<int>& processor
   }
   return assigned;
 }
+
+std::optional<TWorkerPlan> PlanWorkers(const std::optional<TCopies>& copies,
+                                       const std::string& cpus, std::optional<TPlace> place,
+                                       int workloads, const plat::TProcessorTopology& topology,
+                                       std::string& error) {
+  const std::vector<int> usable = topology.Indexes();
+  TWorkerPlan plan;
+  plan.copies =
+      CopiesPerWorkload(copies.value_or(TCopies{}), static_cast<int>(usable.size()), workloads);
+  std::vector<int> candidates;
+  if (!cpus.empty()) {
+    std::optional<std::vector<int>> listed = ParseCpusOption(cpus, usable, error);
+    if (!listed) {
+      return std::nullopt;
+    }
+    candidates = std::move(*listed);
+  }
+  if (place) {
+    std::optional<std::vector<int>> ofClass =
+        ChooseClassProcessors(*place, topology, cpus.empty() ? usable : candidates, error);
+    if (!ofClass) {
+      return std::nullopt;
+    }
+    candidates = std::move(*ofClass);
+  }
+  if (!candidates.empty()) {
+    int workers = 0;
+    for (const int n : plan.copies) {
+      workers += n;
+    }
+    plan.processors = AssignProcessors(workers, candidates, topology);
+  }
+  return plan;
+}

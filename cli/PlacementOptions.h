@@ -67,3 +67,21 @@ std::optional<std::vector<int>> ChooseClassProcessors(TPlace place,
 // when there are more workers than processors.
 std::vector<int> AssignProcessors(int workers, const std::vector<int>& processors,
                                   const plat::TProcessorTopology& topology);
+
+// The workers of a test as the options spread them: how many of each workload, and the
+// processor each is pinned to by its place in an iteration's launches (the Pi workers first).
+struct TWorkerPlan {
+  std::vector<int> copies;      // per chosen workload, in report order
+  std::vector<int> processors;  // empty: none is pinned
+  bool Placed() const { return !processors.empty(); }
+
+  bool operator==(const TWorkerPlan&) const = default;
+};
+
+// The plan for `workloads` workloads from --copies (none: one of each), --cpus (its text,
+// empty: none) and --place on `topology` (its processors are the usable ones). None, with the
+// refusal in `error`, for a processor that is not usable or a class the machine lacks.
+std::optional<TWorkerPlan> PlanWorkers(const std::optional<TCopies>& copies,
+                                       const std::string& cpus, std::optional<TPlace> place,
+                                       int workloads, const plat::TProcessorTopology& topology,
+                                       std::string& error);
