@@ -107,10 +107,12 @@ TWorkerResult TfrmThreads::Completed(TWorkload workload, std::int32_t argument, 
     result.site =
         TWorkerSiteRecord{site->PinnedTo(), site->StartedOn(), site->EndedOn(), site->FullSpeed()};
   }
-  if (auto* fib = dynamic_cast<TFibThread*>(sender)) {
-    result.fibValue = fib->Result();
-  } else if (auto* pi = dynamic_cast<TPiThread*>(sender)) {
-    result.piDigits = pi->TakeResult();
+  if (auto* output = dynamic_cast<TWorkerOutput*>(sender)) {
+    if (workload == TWorkload::wlFib) {
+      result.fibValue = output->FibValue();
+    } else {
+      result.piDigits = output->TakePiDigits();
+    }
   }
   return result;
 }

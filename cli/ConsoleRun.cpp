@@ -206,6 +206,12 @@ bool TConsoleRun::Start() {
   }
   const std::optional<TProcessorTimes> after = ReadProcessorTimes();
   machine_ = ReadMachineFacts(frmThreads->stopWatch ? frmThreads->stopWatch->cpuSpeed() : 0.0L);
+  if (topology_.processors.empty() && machine_.topology) {
+    topology_ = *machine_.topology;
+  }
+  if (records_.Log() != nullptr) {
+    records_.Log()->SetTopology(topology_);
+  }
   const std::optional<double> idle =
       before && after ? IdleProcessorsBetween(*before, *after, record_.fleet.logicalProcessors)
                       : std::nullopt;

@@ -79,7 +79,20 @@ class TWorkerSite {
   std::string placementError_;
 };
 
-class TFibThread final : public plat::TThread, public TWorkerCpuTime, public TWorkerSite {
+// What a worker computed, when ordered to keep it (--verify); none otherwise. The completion
+// handler reads it through this interface, which tests also use to hand the checks a result.
+class TWorkerOutput {
+ public:
+  virtual ~TWorkerOutput() = default;
+  virtual std::optional<std::int32_t> FibValue() const { return std::nullopt; }
+  // The digits, taken by the caller.
+  virtual std::optional<std::string> TakePiDigits() { return std::nullopt; }
+};
+
+class TFibThread final : public plat::TThread,
+                         public TWorkerCpuTime,
+                         public TWorkerSite,
+                         public TWorkerOutput {
  public:
   // The largest n a worker accepts.
   static constexpr std::int32_t kMaxN = workloads::kMaxFibN;
@@ -93,8 +106,7 @@ class TFibThread final : public plat::TThread, public TWorkerCpuTime, public TWo
   TFibThread(std::int32_t n, plat::TNotifyEvent onTerminate, const TWorkerOrders& orders = {});
 
   std::int32_t Fib(std::int32_t k) const;
-  // What it computed, when ordered to keep it.
-  std::optional<std::int32_t> Result() const { return result_; }
+  std::optional<std::int32_t> FibValue() const override { return result_; }
 
  protected:
   void Execute() override;
@@ -104,11 +116,13 @@ class TFibThread final : public plat::TThread, public TWorkerCpuTime, public TWo
   std::optional<std::int32_t> result_;
 };
 
-class TPiThread final : public plat::TThread, public TWorkerCpuTime, public TWorkerSite {
+class TPiThread final : public plat::TThread,
+                        public TWorkerCpuTime,
+                        public TWorkerSite,
+                        public TWorkerOutput {
  public:
   TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate, const TWorkerOrders& orders = {});
-  // The digits it computed, when ordered to keep them; taken by the caller.
-  std::optional<std::string> TakeResult() { return std::move(result_); }
+  std::optional<std::string> TakePiDigits() override { return std::move(result_); }
 
   void CalcPi(std::int32_t n, std::string& text) const;
 
