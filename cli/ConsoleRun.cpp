@@ -288,8 +288,9 @@ bool TConsoleRun::Start() {
       warmupOver_ = true;
     } else {
       warmingUp_ = false;
-      if (options_.durationSeconds) {
-        // The test ran for a time: its iterations are those it ran.
+      if (end.complete && frmThreads->iterations != records_.Settings().iterations) {
+        // The test ran for a time, or stopped at a wrong result: its iterations are those
+        // it ran.
         TTestSettings settings = records_.Settings();
         settings.iterations = frmThreads->iterations;
         records_.Expect(settings);
