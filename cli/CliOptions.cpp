@@ -528,9 +528,20 @@ TCliParseResult ParseCliOptions(const std::vector<std::string>& arguments) {
     }
   } catch (const TUsageError& error) {
     // The line quotes the arguments as they were given: shown, so that one cannot drive the
-    // terminal through the message.
-    result.error = FittedText(error.line, kMessageColumns) + "\nTry '" + kCliProgramName +
-                   " --help' for more information.";
+    // terminal through the message. A refusal that lists the valid values has a line for each,
+    // each shown on its own.
+    std::size_t start = 0;
+    for (std::size_t end = error.line.find('\n');; end = error.line.find('\n', start)) {
+      result.error += FittedText(error.line.substr(start, end - start), kMessageColumns);
+      result.error += '\n';
+      if (end == std::string::npos) {
+        break;
+      }
+      start = end + 1;
+    }
+    result.error += "Try '";
+    result.error += kCliProgramName;
+    result.error += " --help' for more information.";
   } catch (const plat::Exception& error) {
     result.error = plat::ErrorReportText(error.Message);
   }
