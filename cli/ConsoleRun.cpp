@@ -553,8 +553,14 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   if (!plan) {
     return kExitUsage;
   }
+  return RunConsoleTest(options, *plan, std::move(topology), std::move(baseline));
+}
+
+int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan, TProcessorTopology topology,
+                   std::optional<TLoadedReport> baseline,
+                   const std::function<void(const TConsoleRun&)>& ended) {
   TConsoleRun run(options);
-  run.SetPlacement(*plan, std::move(topology));
+  run.SetPlacement(plan, std::move(topology));
   if (baseline) {
     run.SetBaseline(std::move(*baseline));
   }
@@ -569,5 +575,9 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   if (run.Start()) {
     RunConsoleLoop(std::chrono::milliseconds(100), [&run] { return run.Tick(); });
   }
-  return run.Finish();
+  const int status = run.Finish();
+  if (ended) {
+    ended(run);
+  }
+  return status;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,15 @@ class TConsoleRun {
 // destinations, the placement options against this machine and the baseline, runs the test to
 // its end or to an interruption and returns the exit status (TExitStatus).
 int RunConsoleBenchmark(const TCliOptions& options);
+
+// One test of `options` with `plan`'s workers on `topology`, set against `baseline` when there
+// is one, run to its end or an interruption after the checks RunConsoleBenchmark makes; the exit
+// status. `ended`, when given, is shown the run after its Finish: its Record(), Settings() and
+// Machine(). A sweep of copy counts (--scaling) calls it once per count, with the plan
+// PlanWorkers gives for TCopies{false, count}.
+int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan,
+                   plat::TProcessorTopology topology, std::optional<TLoadedReport> baseline,
+                   const std::function<void(const TConsoleRun&)>& ended = {});
 
 // The placement options against this machine's `topology`: none, with the line for standard
 // error written, when they are refused (kExitUsage).
