@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/Scoring.h"
-#include "reports/NumberText.h"
 #include "platform/system/InputFile.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
+#include "reports/NumberText.h"
 #include "stats/Summary.h"
 #include "workloads/FibLimits.h"
 
@@ -181,7 +181,7 @@ class TReportBuilder {
   bool Kept(const std::string& name) const {
     if (levels_.size() == 1) {
       return name == "program" || name == "report_format" || name == "version" ||
-             name == "timestamp" || name == "system" || name == "interrupted" ||
+             name == "timestamp" || name == "system" || name == "interrupted" || name == "valid" ||
              name == "options" || name == "summary";
     }
     if (levels_.size() == 2 && topMember_ == "system") {
@@ -582,6 +582,13 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
     if (interrupted->get<bool>()) {
       Refuse(path, "the report's test was interrupted: its times are incomplete");
     }
+  }
+
+  if (const auto valid = document.find("valid"); valid != document.end()) {
+    if (!valid->is_boolean()) {
+      Refuse(path, "malformed report: 'valid' is not true or false");
+    }
+    report.valid = valid->get<bool>();
   }
 
   const Json& options = Member(document, "options", Json::value_t::object, "options", path);

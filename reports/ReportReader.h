@@ -43,6 +43,9 @@ struct TLoadedReport {
   // False when the report marks its Pi score as not comparable with the reference machine's
   // ("comparable": false in its summary).
   bool scoresComparable = true;
+  // False when the report says its run found a wrong result ("valid": false): its times are
+  // of a machine that computed wrongly.
+  bool valid = true;
 };
 
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's

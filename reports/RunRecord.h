@@ -26,6 +26,9 @@ struct TRunRecord {
   std::map<TWorkload, TWorkloadRecord> workloads;
   std::optional<TTestEnd> end;
   bool interrupted = false;
+  // False when --verify found a worker's result wrong: the times were measured, but of a
+  // computation that went wrong, so no report may set them beside others as a sound run.
+  bool valid = true;
   std::vector<std::string> errors;    // error reports and messages written during the run
   TFleetFacts fleet;                  // where and how the test ran, read at its start
   std::vector<TRunWarning> warnings;  // in the order they were given
