@@ -240,6 +240,7 @@ bool TConsoleRun::Start() {
                                                                0, static_cast<int>(chosen.size())),
                                              {}};
   spread_ = options_.copies || !options_.cpus.empty() || options_.place;
+  placed_ = plan.Placed();
   frmThreads->piCopies = 1;
   frmThreads->fibCopies = 1;
   for (std::size_t i = 0; i < chosen.size() && i < plan.copies.size(); ++i) {
@@ -321,6 +322,14 @@ bool TConsoleRun::Start() {
 void TConsoleRun::Measured(const TWorkerResult& result) {
   if (options_.verify) {
     Verify(result);
+  }
+  if (placed_ && !pinFailureWarned_ && result.site && !result.site->pinned) {
+    // The processor was checked as usable before the test, so this is rare (a cpuset changed
+    // under the run); the report's "pinned": null says which workers it hit.
+    pinFailureWarned_ = true;
+    Warn({"placement",
+          WorkloadLabel(result.workload, result.argument) + " #" + std::to_string(result.copy) +
+              " could not be pinned to its processor and ran where the system put it"});
   }
   if (spread_ && !result.fibValue && !result.piDigits) {
     records_.Add(result);

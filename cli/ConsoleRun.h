@@ -123,7 +123,9 @@ class TConsoleRun {
   // The workers spread by an option (--copies, --cpus, --place): their results say where they
   // ran, and their scores are not the reference machine's.
   bool spread_ = false;
-  int checked_ = 0;  // results --verify checked
+  bool placed_ = false;            // the workers are pinned
+  bool pinFailureWarned_ = false;  // one warning for all the workers that could not be
+  int checked_ = 0;                // results --verify checked
 };
 
 // The whole console program after its options were read: checks the JSON and export

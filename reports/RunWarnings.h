@@ -16,7 +16,7 @@ struct TWarnedIteration {
 };
 
 struct TRunWarning {
-  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock"
+  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock", "placement"
   std::string message;
   // A warning that stands for many iterations of one workload says how many of how many
   // judged, and names the few worst: a long run's warnings stay as few as its workloads.

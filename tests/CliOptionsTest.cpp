@@ -293,10 +293,13 @@ TEST(CliOptionsTest, UsageListsEveryExitStatus) {
   for (const int status : {kExitSuccess, kExitFailedRun, kExitUsage, kExitSlowerThanBaseline,
                            kExitComputationError, kExitInterrupted}) {
     SCOPED_TRACE(status);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of "literal" + std::string.
     const std::string number = std::to_string(status);
-    EXPECT_NE(section.find("\n" + std::string(5 - number.size(), ' ') + number + "  "),
-              std::string::npos)
-        << section;
+    std::string line(1, '\n');
+    line.append(5 - number.size(), ' ');
+    line += number;
+    line += "  ";
+    EXPECT_NE(section.find(line), std::string::npos) << section;
   }
   EXPECT_NE(section.find("4  when --verify found a worker's result wrong"), std::string::npos);
 }

@@ -704,6 +704,49 @@ TEST_F(ConsoleRunTest, AWrongResultEndsTheTestAsAComputationError) {
   }
 }
 
+// Pinned workers are ordered to their processors in turn; one that did not get its processor is
+// one warning for the run, and its report says it was not pinned.
+TEST_F(ConsoleRunTest, WorkersAreOrderedToTheirProcessorsAndAMissedPinIsWarned) {
+  ResultLauncher workers;
+  TCliOptions options;
+  options.runPi = false;
+  options.copies = TCopies{false, 3};
+  options.cpus = "0,1";
+  options.jsonPath = "-";
+  auto run = std::make_unique<TConsoleRun>(
+      [&] {
+        options.quiet = true;
+        options.noWarnings = true;
+        return options;
+      }(),
+      workers, true);
+  run->SetPlacement({{3}, {0, 1, 0}}, {});
+  run->SetClockSource([] { return plat::TProcessorClockReading{}; }, false);
+  {
+    plat::TScopedRegistry useHive(registry);
+    ASSERT_TRUE(run->Start());
+  }
+  ASSERT_EQ(workers.launched.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(workers.launched[i]->orders.processor, std::optional<int>(i == 1 ? 1 : 0));
+    EXPECT_TRUE(workers.launched[i]->orders.fullSpeed);
+    EXPECT_FALSE(workers.launched[i]->orders.keepResult);
+  }
+  for (int i = 0; i < 3; ++i) {
+    workers.Finish(std::nullopt);  // the fake workers pin nothing
+  }
+  EXPECT_FALSE(run->Tick());
+  EXPECT_EQ(run->Finish(), kExitSuccess);
+  const auto& warnings = run->Record().warnings;
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const TRunWarning& w) { return w.kind == "placement"; }),
+            1);
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document = nlohmann::json::parse(
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
+  EXPECT_TRUE(document["iterations"][0]["workers"][2]["processor"]["pinned"].is_null());
+}
+
 // --duration repeats iterations until the time is up, on the test's own clock.
 TEST_F(ConsoleRunTest, ADurationRunsIterationsUntilTheTimeIsUp) {
   TCliOptions options;
