@@ -463,7 +463,7 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
   child.Signal(SIGCONT);
   ASSERT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_NE(child.Err().find("tandrel-bench-cli: warning: Fib(42): 1 of 1 workers was "
-                             "descheduled or suspended for "),
+                             "descheduled ("),
             std::string::npos)
       << child.Err();
 
