@@ -14,6 +14,7 @@
 #include "reports/JsonReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/RunHtml.h"
+#include "reports/ScalingComparison.h"
 #include "reports/TerminalText.h"
 
 using namespace plat;
@@ -126,6 +127,15 @@ void TRunReports::WarnOfOutliers() {
 }
 
 void TRunReports::WriteComparison() {
+  if (!record_.scaling.empty()) {
+    // A scaling run's summary mixes its copy counts: it compares count by count alone.
+    Out("");
+    for (const std::string& line :
+         ScalingBaselineLines(*baseline_, record_.scaling, TerminalShowsBlockCharacters())) {
+      Out(line);
+    }
+    return;
+  }
   std::vector<TReportWorkload> run;
   for (const auto& [workload, measured] : record_.workloads) {
     const TSummary s = measured.seconds.Summary();

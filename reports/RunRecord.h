@@ -10,6 +10,7 @@
 #include "reports/ClockSampler.h"
 #include "reports/FleetFacts.h"
 #include "reports/RunWarnings.h"
+#include "reports/ScalingTable.h"
 #include "stats/Summary.h"
 
 // What a test measured of one workload, as running statistics: the memory a test needs does
@@ -26,11 +27,16 @@ struct TRunRecord {
   std::map<TWorkload, TWorkloadRecord> workloads;
   std::optional<TTestEnd> end;
   bool interrupted = false;
+  // False when --verify found a worker's result wrong: the times were measured, but of a
+  // computation that went wrong, so no report may set them beside others as a sound run.
+  bool valid = true;
   std::vector<std::string> errors;    // error reports and messages written during the run
   TFleetFacts fleet;                  // where and how the test ran, read at its start
   std::vector<TRunWarning> warnings;  // in the order they were given
   bool slowerThanBaseline = false;    // beyond --fail-if-slower
   TClockSeries clock;                 // the processors' clock during the measured test
+  // A --scaling run: each workload's row per copy count, workload by workload; empty otherwise.
+  std::vector<TScalingResult> scaling;
 
   // Counts one worker's completion into its workload's statistics.
   void Add(const TWorkerResult& result) {

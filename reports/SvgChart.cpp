@@ -219,7 +219,14 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
   if (yTicks.front() > 0) {
     svg += AxisBreak(kPlotLeft, plotBottom - 8, true);
   }
-  const std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
+  std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
+  if (chart.xWhole && (xTicks.size() < 2 || xTicks[1] - xTicks[0] < 1.0L)) {
+    // Steps of less than one between whole things: a tick at each whole number instead.
+    xTicks.clear();
+    for (long double tick = std::ceil(*xMin); tick <= *xMax; tick += 1.0L) {
+      xTicks.push_back(tick);
+    }
+  }
   for (const long double tick : xTicks) {
     if (tick >= *xMin && tick <= *xMax) {
       svg += TextAt(x(tick), plotBottom + 16, Num(tick, TickDecimals(xTicks)), "middle", "tick");

@@ -27,6 +27,8 @@ struct TSvgLineChart {
   bool yFromZero = true;  // times start at zero; a clock's MHz need not
   // The colour of the first series: a workload keeps its colour in every chart.
   std::size_t firstColour = 0;
+  // The x axis counts whole things (copies): no tick between two whole numbers.
+  bool xWhole = false;
 };
 
 // A box per group: minimum, quartiles, median and maximum, with the values themselves as dots
