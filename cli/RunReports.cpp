@@ -130,8 +130,9 @@ void TRunReports::WriteComparison() {
   if (!record_.scaling.empty()) {
     // A scaling run's summary mixes its copy counts: it compares count by count alone.
     Out("");
-    for (const std::string& line :
-         ScalingBaselineLines(*baseline_, record_.scaling, TerminalShowsBlockCharacters())) {
+    scalingComparison_ =
+        ScalingBaselineLines(*baseline_, record_.scaling, TerminalShowsBlockCharacters());
+    for (const std::string& line : scalingComparison_) {
       Out(line);
     }
     return;
@@ -216,7 +217,7 @@ bool TRunReports::WriteHtml() {
   }
   const std::string page = RenderHtmlReport(
       HtmlPageForRun({settings_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
-                      comparisons_, machine_}));
+                      comparisons_, machine_, scalingComparison_}));
   if (options_.htmlPath == "-") {
     return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
            StandardOutputError() != 0;

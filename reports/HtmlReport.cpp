@@ -304,6 +304,13 @@ std::string RenderHtmlReport(const THtmlPage& page) {
   if (!page.baseline.empty()) {
     html += Section("Baseline", BaselineCharts(page));
   }
+  if (!page.scalingBaseline.empty()) {
+    std::string body = "<pre class=\"lines\">";
+    for (const std::string& line : page.scalingBaseline) {
+      body += HtmlText(line) + "\n";
+    }
+    html += Section("Baseline", body + "</pre>\n");
+  }
   if (page.reports) {
     std::string body = Table(*page.reports);
     for (const auto& [title, bars] : page.reportCharts) {

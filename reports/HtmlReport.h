@@ -73,6 +73,8 @@ struct THtmlPage {
   // several reports, their charts only.
   std::vector<THtmlScaling> scaling;
   bool scalingTable = true;
+  // A scaling run against its baseline, copy count by copy count, as lines of fixed width.
+  std::vector<std::string> scalingBaseline;
   // The workloads (by label) whose scores are not comparable with the reference machine's,
   // as the JSON report marks them: their scores say so wherever they are shown.
   std::vector<std::string> incomparableScores;

@@ -104,6 +104,7 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
     }
     page.scaling.back().rows.push_back(s.row);
   }
+  page.scalingBaseline = input.scalingBaseline;
   page.baselineName = input.baselineName;
   page.baseline = input.baseline;
   for (const TRunWarning& warning : record.warnings) {

@@ -273,6 +273,12 @@ TEST(ScalingReportTest, TheRunPageShowsWrongResultsInRedAndChartsTheScaling) {
   EXPECT_NE(throughput.find("text-anchor=\"middle\">2</text>"), std::string::npos) << throughput;
   EXPECT_EQ(throughput.find("text-anchor=\"middle\">1.2</text>"), std::string::npos);
 
+  // Against a scaling baseline, the page holds the comparison the terminal showed.
+  const std::string compared = RenderHtmlReport(HtmlPageForRun(
+      {run.settings, run.record, lines, "b.json", {}, TMachineFacts{}, {"4 copies: <only>"}}));
+  EXPECT_NE(compared.find("<h2>Baseline</h2>\n<pre class=\"lines\">4 copies: &lt;only&gt;\n"),
+            std::string::npos);
+
   run.record.valid = false;
   const std::string wrong =
       RenderHtmlReport(HtmlPageForRun({run.settings, run.record, lines, "", {}, TMachineFacts{}}));
