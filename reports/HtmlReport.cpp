@@ -47,6 +47,7 @@ svg .series-1 polyline { stroke: var(--s1); } svg .series-1 circle, svg .series-
 svg .series-2 polyline { stroke: var(--s2); } svg .series-2 circle, svg .series-2 rect { fill: var(--s2); }
 svg .series-3 polyline { stroke: var(--s3); } svg .series-3 circle, svg .series-3 rect { fill: var(--s3); }
 svg text.series-0 { fill: var(--s0); } svg text.series-1 { fill: var(--s1); }
+svg text.series-2 { fill: var(--s2); } svg text.series-3 { fill: var(--s3); }
 )css";
 
 std::string Section(const std::string& heading, const std::string& body) {
@@ -179,6 +180,12 @@ std::string ScalingCharts(const std::vector<THtmlScaling>& scaling) {
   }
   std::sort(ideal.x.begin(), ideal.x.end());
   ideal.y = ideal.x;
+  // Room above the ideal's end and the 100 % line for the series' names.
+  const std::size_t names = throughput.series.size() + 1;
+  if (!ideal.x.empty()) {
+    throughput.yAtLeast = ideal.x.back() * (1.0L + 0.1L * static_cast<long double>(names));
+  }
+  efficiency.yAtLeast = 100.0L * (1.0L + 0.1L * static_cast<long double>(names));
   throughput.series.push_back(std::move(ideal));
   return SvgLineChart(throughput) + SvgLineChart(efficiency);
 }

@@ -204,6 +204,9 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
   if (chart.marker && std::isfinite(*chart.marker)) {
     ys.push_back(*chart.marker);
   }
+  if (chart.yAtLeast && std::isfinite(*chart.yAtLeast) && !ys.empty()) {
+    ys.push_back(*chart.yAtLeast);
+  }
   const int plotBottom = kLineChartHeight - kAxisRoom;
   std::string svg = SvgOpen(chart.title, kLineChartHeight);
   if (ys.empty() || xs.empty()) {
