@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Scoring.h"
+#include "platform/system/ThreadPlacement.h"
 
 enum class TWorkload : std::uint8_t { wlPi, wlFib };
 
@@ -61,6 +62,9 @@ struct TTestSettings {
   // back. The window does neither; the console runner fills them in from its options.
   std::int32_t warmup = 0;
   bool quiet = false;
+  // The workers of each workload an iteration runs at once; the window always runs one.
+  std::int32_t piCopies = 1;
+  std::int32_t fibCopies = 1;
 
   // The workloads the test runs, in report order.
   std::vector<TWorkload> Workloads() const {
@@ -76,6 +80,18 @@ struct TTestSettings {
   bool operator==(const TTestSettings&) const = default;
 };
 
+// Where a worker ran, as it read it itself: the processor it was pinned to (none: the system
+// placed it), those it started and ended on (-1: the system cannot tell), and whether full
+// speed was granted when it was asked for.
+struct TWorkerSiteRecord {
+  std::optional<int> pinned;
+  int started = -1;
+  int ended = -1;
+  std::optional<plat::TSpeedRequest> fullSpeed;
+
+  bool operator==(const TWorkerSiteRecord&) const = default;
+};
+
 // What one worker's completion measured, as its result line shows it. The exports write it as
 // it is, one row per completion.
 struct TWorkerResult {
@@ -87,6 +103,14 @@ struct TWorkerResult {
   // tell (a scripted worker, or a system without a thread clock).
   std::optional<long double> cpuSeconds;
   std::optional<double> score;  // none for an unscored Fibonacci argument
+  // Which of its iteration's workers of this workload it was, from 1, in launch order.
+  int copy = 1;
+  // Where it ran; none in the default test, whose reports do not say.
+  std::optional<TWorkerSiteRecord> site = std::nullopt;
+  // What it computed, handed out only when the test keeps results for a check (--verify):
+  // the default test throws them away.
+  std::optional<std::int32_t> fibValue = std::nullopt;
+  std::optional<std::string> piDigits = std::nullopt;
 };
 
 // How a test ended: completely, with the total (and, with both workloads, the combined score

@@ -36,12 +36,12 @@ void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
     ShowMessage(*refusal);
     return;
   }
+  // Counted in iterations: with many workers each, a count of workers could overflow.
   runsLeft = count;
   iterations = count;
   runPi = pi;
   runFib = fib;
   threadsSelected = (runFib ? 1 : 0) + (runPi ? 1 : 0);
-  runsLeft = runsLeft * threadsSelected;
   threadsRunning = 0;
   iteration = 0;
   launchFailed = false;
@@ -53,7 +53,10 @@ void TfrmThreads::StartBtnClick(TObject* /*Sender*/) {
   // Not before: a launch that fails at once ends the test (or leaves the window as it was)
   // by throwing, and a start told then would have no end.
   if (OnTestStart) {
-    OnTestStart({iterations, fibN, runPi, runFib});
+    TTestSettings settings{iterations, fibN, runPi, runFib};
+    settings.piCopies = piCopies;
+    settings.fibCopies = fibCopies;
+    OnTestStart(settings);
   }
 }
 
@@ -63,33 +66,70 @@ void TfrmThreads::RunThreads() {
     TFibThread::CheckN(fibN);  // before anything of this iteration is launched
   }
   ++iteration;
-  if (runPi) {
-    StartBtn->SetEnabled(false);
-    piStartTime = stopWatch->Elapsed();
-    workerLauncher->LaunchPi(kPiDigits, MakeEvent(this, &TfrmThreads::PiThreadDone));
-    ++threadsRunning;
+  const std::int32_t pis = runPi ? piCopies : 0;
+  const std::int32_t fibs = runFib ? fibCopies : 0;
+  startTimes.assign(static_cast<std::size_t>(pis + fibs), 0.0L);
+  std::size_t slot = 0;
+  for (std::int32_t copy = 0; copy < pis; ++copy, ++slot) {
+    Launch(TWorkload::wlPi, kPiDigits, slot);
   }
-  if (runFib) {
-    StartBtn->SetEnabled(false);
-    fibStartTime = stopWatch->Elapsed();
-    workerLauncher->LaunchFib(fibN, MakeEvent(this, &TfrmThreads::FibThreadDone));
-    ++threadsRunning;
+  for (std::int32_t copy = 0; copy < fibs; ++copy, ++slot) {
+    Launch(TWorkload::wlFib, fibN, slot);
   }
 }
 
-void TfrmThreads::PiThreadDone(TObject* Sender) {
-  const long double t = stopWatch->Elapsed() - piStartTime;
+// Each worker is timed on its own: its start reading just before it is created, its end
+// reading first thing in its completion handler.
+void TfrmThreads::Launch(TWorkload workload, std::int32_t argument, std::size_t slot) {
+  const TWorkerOrders orders = slot < workerOrders.size() ? workerOrders[slot] : TWorkerOrders{};
+  StartBtn->SetEnabled(false);
+  startTimes[slot] = stopWatch->Elapsed();
+  if (workload == TWorkload::wlPi) {
+    workerLauncher->Launch(workload, argument, orders,
+                           [this, slot](TObject* sender) { PiThreadDone(slot, sender); });
+  } else {
+    workerLauncher->Launch(workload, argument, orders,
+                           [this, slot](TObject* sender) { FibThreadDone(slot, sender); });
+  }
+  ++threadsRunning;
+}
+
+// Read after the stopwatch, so that none of it counts in the worker's time.
+TWorkerResult TfrmThreads::Completed(TWorkload workload, std::int32_t argument, std::size_t slot,
+                                     long double seconds, std::optional<double> score,
+                                     TObject* sender) {
+  const std::size_t firstOfWorkload =
+      workload == TWorkload::wlFib && runPi ? static_cast<std::size_t>(piCopies) : 0;
+  TWorkerResult result{iteration, workload, argument, seconds, WorkerCpuSeconds(sender), score};
+  result.copy = static_cast<int>(slot - firstOfWorkload) + 1;
+  if (const auto* site = dynamic_cast<const TWorkerSite*>(sender);
+      site != nullptr && recordWorkerSites) {
+    result.site =
+        TWorkerSiteRecord{site->PinnedTo(), site->StartedOn(), site->EndedOn(), site->FullSpeed()};
+  }
+  if (auto* output = dynamic_cast<TWorkerOutput*>(sender)) {
+    if (workload == TWorkload::wlFib) {
+      result.fibValue = output->FibValue();
+    } else {
+      result.piDigits = output->TakePiDigits();
+    }
+  }
+  return result;
+}
+
+void TfrmThreads::PiThreadDone(std::size_t slot, TObject* Sender) {
+  const long double t = stopWatch->Elapsed() - startTimes[slot];
   const long double reference = threadsSelected == 1 ? kPiAloneSeconds : kPiBesideFibSeconds;
   const double score = Score(reference, t);
   memoResults->Lines->Add(Format("Pi(%d), %n, %n", {kPiDigits, score, t}));
   if (OnWorkerResult) {
-    OnWorkerResult({iteration, TWorkload::wlPi, kPiDigits, t, WorkerCpuSeconds(Sender), score});
+    OnWorkerResult(Completed(TWorkload::wlPi, kPiDigits, slot, t, score, Sender));
   }
   CountCompletion("Total test time: %n s");
 }
 
-void TfrmThreads::FibThreadDone(TObject* Sender) {
-  const long double t = stopWatch->Elapsed() - fibStartTime;
+void TfrmThreads::FibThreadDone(std::size_t slot, TObject* Sender) {
+  const long double t = stopWatch->Elapsed() - startTimes[slot];
   std::optional<double> score;
   if (fibN == kScoredFibN) {
     const long double reference = threadsSelected == 1 ? kFibAloneSeconds : kFibBesidePiSeconds;
@@ -99,7 +139,7 @@ void TfrmThreads::FibThreadDone(TObject* Sender) {
     memoResults->Lines->Add(Format("Fib(%d) thread time (s), %n s", {fibN, t}));
   }
   if (OnWorkerResult) {
-    OnWorkerResult({iteration, TWorkload::wlFib, fibN, t, WorkerCpuSeconds(Sender), score});
+    OnWorkerResult(Completed(TWorkload::wlFib, fibN, slot, t, score, Sender));
   }
   CountCompletion("Total test time: %n");
 }
@@ -122,15 +162,17 @@ void TfrmThreads::LaunchIteration() {
 
 void TfrmThreads::CountCompletion(const char* totalTimeFormat) {
   --threadsRunning;
-  --runsLeft;
   if (threadsRunning != 0) {
-    return;  // the other worker of this iteration still runs
+    return;  // another worker of this iteration still runs
   }
+  --runsLeft;
   if (launchFailed) {
     EndFailedTest();
-  } else if (runsLeft != 0) {
+  } else if (runsLeft != 0 && (!ContinueTest || ContinueTest())) {
     LaunchIteration();
   } else {
+    // A test told to stop early is complete with the iterations it ran.
+    iterations = iteration;
     EndTest(totalTimeFormat);
   }
 }

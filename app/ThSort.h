@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/TestRecords.h"
 #include "app/WorkerLauncher.h"
 #include "common/MIRELT_Common.h"
 #include "platform/window/Forms.h"
+#include "workloads/SortThds.h"
 
 class TfrmThreads : public plat::TForm {
  public:
@@ -22,9 +24,10 @@ class TfrmThreads : public plat::TForm {
   void StartBtnClick(plat::TObject* Sender);
   // Launches one iteration's workers.
   void RunThreads();
-  // Completion handlers: write the worker's line, then go on with the test or end it.
-  void PiThreadDone(plat::TObject* Sender);
-  void FibThreadDone(plat::TObject* Sender);
+  // Completion handlers of the worker launched `slot`th in its iteration: write the worker's
+  // line, then go on with the test or end it.
+  void PiThreadDone(std::size_t slot, plat::TObject* Sender);
+  void FibThreadDone(std::size_t slot, plat::TObject* Sender);
 
   plat::TButton* StartBtn;
   plat::TEdit* edCount;
@@ -36,8 +39,8 @@ class TfrmThreads : public plat::TForm {
   plat::TPanel* Panel1;
 
   // State of the current test, on the main thread only.
-  long double fibStartTime = 0.0L;
-  long double piStartTime = 0.0L;
+  // Each worker's start reading, by its place in the iteration's launches.
+  std::vector<long double> startTimes;
   std::int32_t threadsRunning = 0;
   std::int32_t runsLeft = 0;
   std::int32_t iterations = 0;
@@ -55,6 +58,16 @@ class TfrmThreads : public plat::TForm {
 
   // Where the workers come from; tests replace it.
   TWorkerLauncher* workerLauncher = &ThreadLauncher();
+  // What the console runner asks beyond the default test, read when a test starts; the window
+  // leaves them as they are. The workers of each workload an iteration launches at once (the Pi
+  // workers first); each worker's orders by its place in the iteration's launches (none: the
+  // default); whether each result says where its worker ran; and, asked after each iteration
+  // with iterations left, whether the test goes on (false ends it there, complete).
+  std::int32_t piCopies = 1;
+  std::int32_t fibCopies = 1;
+  std::vector<TWorkerOrders> workerOrders;
+  bool recordWorkerSites = false;
+  std::function<bool()> ContinueTest;
   // For programs that report more than the lines: told of a test's start, with its settings,
   // once its first iteration's workers run, of each result after its line is written, and of
   // the test's end after its last line.
@@ -64,6 +77,9 @@ class TfrmThreads : public plat::TForm {
 
  private:
   void LaunchIteration();
+  void Launch(TWorkload workload, std::int32_t argument, std::size_t slot);
+  TWorkerResult Completed(TWorkload workload, std::int32_t argument, std::size_t slot,
+                          long double seconds, std::optional<double> score, plat::TObject* sender);
   void CountCompletion(const char* totalTimeFormat);
   void EndTest(const char* totalTimeFormat);
   void EndFailedTest();

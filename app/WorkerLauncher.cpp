@@ -13,6 +13,14 @@ class TThreadLauncher final : public TWorkerLauncher {
   void LaunchFib(std::int32_t n, plat::TNotifyEvent onDone) override {
     new TFibThread(n, std::move(onDone));
   }
+  void Launch(TWorkload workload, std::int32_t argument, const TWorkerOrders& orders,
+              plat::TNotifyEvent onDone) override {
+    if (workload == TWorkload::wlPi) {
+      new TPiThread(argument, std::move(onDone), orders);
+    } else {
+      new TFibThread(argument, std::move(onDone), orders);
+    }
+  }
 };
 
 }  // namespace

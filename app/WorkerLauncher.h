@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "app/TestRecords.h"
 #include "platform/system/Classes.h"
+#include "workloads/SortThds.h"
 
 class TWorkerLauncher {
  public:
@@ -13,6 +15,18 @@ class TWorkerLauncher {
   // cannot be started. The window keeps no reference to the worker.
   virtual void LaunchPi(std::int32_t digits, plat::TNotifyEvent onDone) = 0;
   virtual void LaunchFib(std::int32_t n, plat::TNotifyEvent onDone) = 0;
+  // One worker of `workload` with `orders` (where to run, whether to keep its result). Workers
+  // that cannot follow orders (a test's scripted ones) are started as LaunchPi and LaunchFib
+  // start them.
+  virtual void Launch(TWorkload workload, std::int32_t argument, const TWorkerOrders& orders,
+                      plat::TNotifyEvent onDone) {
+    (void)orders;
+    if (workload == TWorkload::wlPi) {
+      LaunchPi(argument, std::move(onDone));
+    } else {
+      LaunchFib(argument, std::move(onDone));
+    }
+  }
 };
 
 // Starts TPiThread and TFibThread workers.

@@ -3,14 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/TestRecords.h"
+#include "cli/PlacementOptions.h"
 #include "platform/system/ProgramFacts.h"  // kCliProgramName
 
-// The exit status of a run that --fail-if-slower judged too slow against its baseline.
-inline constexpr int kExitSlowerThanBaseline = 3;
+// The console runner's exit statuses; --help explains each.
+enum TExitStatus : int {
+  kExitSuccess = 0,
+  kExitFailedRun = 1,           // the test could not complete, or output was lost
+  kExitUsage = 2,               // a bad command line, or an output or report that cannot be used
+  kExitSlowerThanBaseline = 3,  // --fail-if-slower judged the run too slow
+  kExitComputationError = 4,    // --verify found a worker's result wrong
+  kExitInterrupted = 130,       // Ctrl-C, SIGTERM or SIGHUP: 128 + SIGINT, as shells report it
+};
 
 struct TCliOptions {
   std::int32_t iterations = 1;
@@ -44,6 +53,15 @@ struct TCliOptions {
   // --compare: run nothing, set these earlier reports side by side (the first the reference).
   bool compare = false;
   std::vector<std::string> compareReports;
+  // Spreading the test over the machine; none of it in the default test.
+  std::optional<TCopies> copies;  // --copies; none: one worker of each workload
+  bool scaling = false;           // --scaling: one test per copy count
+  // --cpus as given, its syntax checked; the processors are checked against those the program
+  // may use before the run (ResolvePlacement).
+  std::string cpus;
+  std::optional<TPlace> place;
+  bool verify = false;                    // check each worker's result
+  std::optional<double> durationSeconds;  // --duration: iterations until the time is up
   bool showHelp = false;
   bool showVersion = false;
 

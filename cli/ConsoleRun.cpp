@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Scoring.h"
+#include "app/TestSettings.h"
 #include "app/ThSort.h"
 #include "cli/OutputFiles.h"
 #include "cli/RunReports.h"
@@ -24,6 +25,7 @@
 #include "reports/ResultExport.h"
 #include "reports/TerminalText.h"
 #include "stats/Summary.h"
+#include "workloads/ResultCheck.h"
 
 using namespace plat;
 
@@ -35,11 +37,14 @@ using namespace plat;
 // the form's end reading stays the first thing a completion does.
 class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
  public:
+  // A workload's workers of the current iteration.
   struct Slot {
     bool active = false;         // launched in the current iteration
-    long double started = 0.0L;  // on the test's stopwatch
-    bool done = false;
+    long double started = 0.0L;  // the first one's, on the test's stopwatch
+    bool done = false;           // every one launched has completed
     long double doneSeconds = 0.0L;
+    int launched = 0;
+    int completed = 0;
   };
 
   // `now`: the test's stopwatch, in seconds.
@@ -52,12 +57,17 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
   void LaunchFib(std::int32_t n, TNotifyEvent onDone) override {
     Launch(TWorkload::wlFib, [&] { inner_.LaunchFib(n, std::move(onDone)); });
   }
+  void Launch(TWorkload workload, std::int32_t argument, const TWorkerOrders& orders,
+              TNotifyEvent onDone) override {
+    Launch(workload, [&] { inner_.Launch(workload, argument, orders, std::move(onDone)); });
+  }
 
   // From the form's result, after its end reading.
   void Completed(const TWorkerResult& result) {
     Slot& slot = Of(result.workload);
-    slot.done = true;
-    slot.doneSeconds = result.seconds;
+    ++slot.completed;
+    slot.done = slot.completed == slot.launched;
+    slot.doneSeconds = std::max(slot.doneSeconds, result.seconds);
   }
 
   // A new test starts with no worker launched.
@@ -75,14 +85,21 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
     if (iterationOver) {
       slots = {};
     }
-    Of(workload) = {true, 0.0L, false, 0.0L};
+    Slot& slot = Of(workload);
+    const bool first = !slot.active;
+    slot.active = true;
+    slot.done = false;
+    ++slot.launched;
     try {
       start();
     } catch (...) {
-      Of(workload).active = false;
+      --slot.launched;
+      slot.active = slot.launched > 0;
       throw;
     }
-    Of(workload).started = now_();
+    if (first) {
+      slot.started = now_();
+    }
   }
 
   TWorkerLauncher& inner_;
@@ -90,6 +107,14 @@ class TConsoleRun::RecordingLauncher final : public TWorkerLauncher {
 };
 
 namespace {
+
+std::size_t Total(const std::vector<int>& counts) {
+  std::size_t total = 0;
+  for (const int n : counts) {
+    total += static_cast<std::size_t>(n);
+  }
+  return total;
+}
 
 // The settings the options ask for, as the form will run them.
 TTestSettings SettingsOf(const TCliOptions& options) {
@@ -128,6 +153,11 @@ TConsoleRun::~TConsoleRun() = default;
 
 void TConsoleRun::SetBaseline(TLoadedReport baseline) {
   reports_->SetBaseline(std::move(baseline));
+}
+
+void TConsoleRun::SetPlacement(TWorkerPlan plan, plat::TProcessorTopology topology) {
+  plan_ = std::move(plan);
+  topology_ = std::move(topology);
 }
 
 void TConsoleRun::Out(const std::string& line) {
@@ -176,6 +206,12 @@ bool TConsoleRun::Start() {
   }
   const std::optional<TProcessorTimes> after = ReadProcessorTimes();
   machine_ = ReadMachineFacts(frmThreads->stopWatch ? frmThreads->stopWatch->cpuSpeed() : 0.0L);
+  if (topology_.processors.empty() && machine_.topology) {
+    topology_ = *machine_.topology;
+  }
+  if (records_.Log() != nullptr) {
+    records_.Log()->SetTopology(topology_);
+  }
   const std::optional<double> idle =
       before && after ? IdleProcessorsBetween(*before, *after, record_.fleet.logicalProcessors)
                       : std::nullopt;
@@ -191,11 +227,48 @@ bool TConsoleRun::Start() {
   }
 
   warmingUp_ = options_.warmup > 0;
-  frmThreads->edCount->SetText(IntToStr(warmingUp_ ? options_.warmup : options_.iterations));
+  frmThreads->edCount->SetText(IntToStr(warmingUp_ ? options_.warmup : MeasuredIterations()));
   frmThreads->edN->SetText(options_.fibN);
   frmThreads->chkboxSort->SetChecked(options_.runPi);
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
+  // The workers each iteration runs, and what each is asked beyond the default test.
+  const std::vector<TWorkload> chosen = ChosenWorkloads(options_);
+  const TWorkerPlan plan = plan_
+                               ? *plan_
+                               : TWorkerPlan{CopiesPerWorkload(options_.copies.value_or(TCopies{}),
+                                                               0, static_cast<int>(chosen.size())),
+                                             {}};
+  spread_ = options_.copies || !options_.cpus.empty() || options_.place;
+  frmThreads->piCopies = 1;
+  frmThreads->fibCopies = 1;
+  for (std::size_t i = 0; i < chosen.size() && i < plan.copies.size(); ++i) {
+    (chosen[i] == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies) = plan.copies[i];
+  }
+  frmThreads->workerOrders.clear();
+  if (plan.Placed() || options_.verify) {
+    for (std::size_t slot = 0; slot < plan.processors.size() || slot < Total(plan.copies); ++slot) {
+      TWorkerOrders orders;
+      if (slot < plan.processors.size()) {
+        orders.processor = plan.processors[slot];
+        orders.fullSpeed = true;  // Windows may otherwise throttle a pinned worker
+      }
+      orders.keepResult = options_.verify;
+      frmThreads->workerOrders.push_back(orders);
+    }
+  }
+  frmThreads->recordWorkerSites = true;  // the processor a wrong result came from
+  frmThreads->ContinueTest = [this] { return GoOn(); };
+  for (const TWorkload workload : kWorkloads) {
+    const std::int32_t copies =
+        workload == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies;
+    if (copies > 1) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of "literal" + std::string.
+      std::string& name = names_[static_cast<std::size_t>(workload)];
+      name += " x";
+      name += std::to_string(copies);
+    }
+  }
   frmThreads->OnTestStart = [this](const TTestSettings& settings) {
     if (!warmingUp_) {
       TTestSettings measured = settings;
@@ -215,11 +288,24 @@ bool TConsoleRun::Start() {
       warmupOver_ = true;
     } else {
       warmingUp_ = false;
+      if (end.complete && frmThreads->iterations != records_.Settings().iterations) {
+        // The test ran for a time, or stopped at a wrong result: its iterations are those
+        // it ran.
+        TTestSettings settings = records_.Settings();
+        settings.iterations = frmThreads->iterations;
+        records_.Expect(settings);
+      }
       records_.End(end);
     }
   };
 
-  if (options_.runPi && !ScoresComparable(records_.Settings())) {
+  if (frmThreads->piCopies > 1 || frmThreads->fibCopies > 1) {
+    std::fprintf(stderr,
+                 "%s: warning: the scores are not comparable with the reference machine's: they "
+                 "assume one worker of each workload at a time, and this test runs %s\n",
+                 kCliProgramName, CopiesText().c_str());
+    std::fflush(stderr);
+  } else if (options_.runPi && !ScoresComparable(records_.Settings())) {
     std::fprintf(stderr,
                  "%s: warning: the Pi and 2xThreads scores are not comparable with the reference "
                  "machine's: they assume Fib(%d) ran beside Pi, and this test runs %s\n",
@@ -233,8 +319,84 @@ bool TConsoleRun::Start() {
 }
 
 void TConsoleRun::Measured(const TWorkerResult& result) {
-  records_.Add(result);
+  if (options_.verify) {
+    Verify(result);
+  }
+  if (spread_ && !result.fibValue && !result.piDigits) {
+    records_.Add(result);
+  } else {
+    // The reports say where a worker ran only when an option spread the workers, and never
+    // carry what it computed.
+    TWorkerResult recorded = result;
+    recorded.fibValue.reset();
+    recorded.piDigits.reset();
+    if (!spread_) {
+      recorded.site.reset();
+    }
+    records_.Add(recorded);
+  }
   reports_->AddRow(result);
+}
+
+// After the worker's own interval has ended: the check costs none of its time.
+void TConsoleRun::Verify(const TWorkerResult& result) {
+  const workloads::TWorkerIdentity worker{WorkloadLabel(result.workload, result.argument),
+                                          result.copy, result.site ? result.site->ended : -1};
+  std::optional<std::string> error;
+  if (result.workload == TWorkload::wlFib && result.fibValue) {
+    error = workloads::CheckFib(worker, result.argument, *result.fibValue);
+    ++checked_;
+  } else if (result.workload == TWorkload::wlPi && result.piDigits &&
+             workloads::PiCheckable(result.argument)) {
+    error = workloads::CheckPi(worker, result.argument, *result.piDigits);
+    ++checked_;
+  }
+  if (!error) {
+    return;
+  }
+  // The first wrong result ends the test after its iteration: the machine computes wrongly,
+  // and what it measures is not a benchmark of it.
+  record_.valid = false;
+  record_.errors.push_back(*error);
+  display_.Clear();
+  std::fputs(MessageLine(kCliProgramName, *error).c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool TConsoleRun::GoOn() const {
+  if (warmingUp_) {
+    return true;
+  }
+  if (!record_.valid) {
+    return false;
+  }
+  return !options_.durationSeconds || static_cast<double>(Elapsed()) < *options_.durationSeconds;
+}
+
+long double TConsoleRun::Elapsed() const {
+  return frmThreads->stopWatch->Elapsed();
+}
+
+std::int32_t TConsoleRun::MeasuredIterations() const {
+  // A test for a time runs until it is up: as many iterations as the form allows.
+  return options_.durationSeconds
+             ? MostIterations(static_cast<std::int32_t>(ChosenWorkloads(options_).size()))
+             : options_.iterations;
+}
+
+std::string TConsoleRun::CopiesText() const {
+  std::string text;
+  for (const TWorkload workload : ChosenWorkloads(options_)) {
+    if (!text.empty()) {
+      text += " and ";
+    }
+    text +=
+        std::to_string(workload == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies);
+    text += ' ';
+    text +=
+        WorkloadLabel(workload, workload == TWorkload::wlPi ? kPiDigits : records_.Settings().fibN);
+  }
+  return text + " workers at once";
 }
 
 void TConsoleRun::Warn(const TRunWarning& warning) {
@@ -252,7 +414,7 @@ void TConsoleRun::StartMeasuredTest() {
   warmupOver_ = false;
   warmingUp_ = false;
   recorder_->Restart();
-  frmThreads->edCount->SetText(IntToStr(options_.iterations));
+  frmThreads->edCount->SetText(IntToStr(MeasuredIterations()));
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
 }
 
@@ -270,7 +432,8 @@ std::vector<TLiveWorker> TConsoleRun::LiveWorkers() const {
 std::string TConsoleRun::LiveText() const {
   return TLiveDisplay::Text(frmThreads->iteration,
                             warmingUp_ ? options_.warmup : options_.iterations, LiveWorkers(),
-                            frmThreads->stopWatch->Elapsed(), 0, warmingUp_);
+                            frmThreads->stopWatch->Elapsed(), 0, warmingUp_,
+                            warmingUp_ ? 0.0 : options_.durationSeconds.value_or(0.0));
 }
 
 bool TConsoleRun::TestRunning() const {
@@ -305,7 +468,8 @@ bool TConsoleRun::Tick() {
                        frmThreads->iteration);
   }
   display_.Draw(frmThreads->iteration, warmingUp_ ? options_.warmup : options_.iterations,
-                LiveWorkers(), frmThreads->stopWatch->Elapsed(), warmingUp_);
+                LiveWorkers(), frmThreads->stopWatch->Elapsed(), warmingUp_,
+                warmingUp_ ? 0.0 : options_.durationSeconds.value_or(0.0));
   return true;
 }
 
@@ -313,7 +477,7 @@ int TConsoleRun::Finish() {
   display_.Clear();
   if (!started_) {
     // Nothing was measured: a previous report stays as it was.
-    return record_.interrupted ? 130 : 1;
+    return record_.interrupted ? kExitInterrupted : kExitFailedRun;
   }
   records_.StopClock();
   const bool complete = record_.end && record_.end->complete;
@@ -324,12 +488,35 @@ int TConsoleRun::Finish() {
     reports_->SaveRun(records_.Log());
   }
   if (record_.interrupted) {
-    return 130;
+    return kExitInterrupted;
+  }
+  if (!record_.valid) {
+    return kExitComputationError;
+  }
+  if (options_.verify && complete) {
+    std::fputs(
+        MessageLine(kCliProgramName, "checked " + std::to_string(checked_) +
+                                         (checked_ == 1 ? " result" : " results") + ": all right")
+            .c_str(),
+        stderr);
+    std::fflush(stderr);
   }
   if (!complete || !record_.errors.empty() || !jsonWritten || !exported) {
-    return 1;
+    return kExitFailedRun;
   }
-  return record_.slowerThanBaseline ? kExitSlowerThanBaseline : 0;
+  return record_.slowerThanBaseline ? kExitSlowerThanBaseline : kExitSuccess;
+}
+
+std::optional<TWorkerPlan> PlanConsoleWorkers(const TCliOptions& options,
+                                              const TProcessorTopology& topology) {
+  std::string error;
+  std::optional<TWorkerPlan> plan =
+      PlanWorkers(options.copies, options.cpus, options.place,
+                  static_cast<int>(ChosenWorkloads(options).size()), topology, error);
+  if (!plan) {
+    std::fputs(MessageLine(kCliProgramName, error).c_str(), stderr);
+  }
+  return plan;
 }
 
 int RunConsoleBenchmark(const TCliOptions& options) {
@@ -337,7 +524,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
     std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), stderr);
-    return 2;
+    return kExitUsage;
   }
   std::optional<TLoadedReport> baseline;
   if (!options.baselinePath.empty()) {
@@ -347,7 +534,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       std::fputs(MessageLine(kCliProgramName, std::string("baseline ") + refusal.what()).c_str(),
                  stderr);
       // Ctrl-C while the baseline's pipe kept us waiting ends the program as it would a test.
-      return plat::InterruptRequested() ? 130 : 2;
+      return plat::InterruptRequested() ? kExitInterrupted : kExitUsage;
     }
     const TTestSettings settings = SettingsOf(options);
     const TRunShape shape{settings.fibN, settings.Workloads()};
@@ -357,10 +544,23 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                                                   options.baselinePath + "': " + reason)
                      .c_str(),
                  stderr);
-      return 2;
+      return kExitUsage;
     }
   }
+  // Read before anything runs, so that a refused placement costs no test.
+  TProcessorTopology topology = ReadProcessorTopology();
+  const std::optional<TWorkerPlan> plan = PlanConsoleWorkers(options, topology);
+  if (!plan) {
+    return kExitUsage;
+  }
+  return RunConsoleTest(options, *plan, std::move(topology), std::move(baseline));
+}
+
+int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan, TProcessorTopology topology,
+                   std::optional<TLoadedReport> baseline,
+                   const std::function<void(const TConsoleRun&)>& ended) {
   TConsoleRun run(options);
+  run.SetPlacement(plan, std::move(topology));
   if (baseline) {
     run.SetBaseline(std::move(*baseline));
   }
@@ -370,10 +570,14 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                                                 run.IterationLog()->Error())
                    .c_str(),
                stderr);
-    return 1;
+    return kExitFailedRun;
   }
   if (run.Start()) {
     RunConsoleLoop(std::chrono::milliseconds(100), [&run] { return run.Tick(); });
   }
-  return run.Finish();
+  const int status = run.Finish();
+  if (ended) {
+    ended(run);
+  }
+  return status;
 }

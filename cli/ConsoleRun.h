@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/WorkerLauncher.h"
 #include "cli/CliOptions.h"
 #include "cli/LiveDisplay.h"
+#include "cli/PlacementOptions.h"
 #include "reports/ClockSampler.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
@@ -61,6 +63,14 @@ class TConsoleRun {
   // Before Start: compare the times with this earlier report at the end.
   void SetBaseline(TLoadedReport baseline);
 
+  // Before Start: the workers as the placement options spread them over `topology` (the
+  // default: one of each workload, or --copies N of each, none pinned), and the processors'
+  // classes and cores for the reports.
+  void SetPlacement(TWorkerPlan plan, plat::TProcessorTopology topology);
+
+  // The results --verify checked so far.
+  int Checked() const { return checked_; }
+
   // Before Start: read the processors' clock from `source` instead of the system (tests).
   void SetClockSource(TClockSampler::TSource source, bool available) {
     records_.FollowClock(std::move(source), available);
@@ -73,6 +83,11 @@ class TConsoleRun {
   void Out(const std::string& line);
   void Warn(const TRunWarning& warning);
   void Measured(const TWorkerResult& result);
+  void Verify(const TWorkerResult& result);
+  bool GoOn() const;
+  long double Elapsed() const;
+  std::int32_t MeasuredIterations() const;
+  std::string CopiesText() const;
   void StartMeasuredTest();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
@@ -103,11 +118,29 @@ class TConsoleRun {
   // ended, the next turn of the loop starts the measured test.
   bool warmingUp_ = false;
   bool warmupOver_ = false;
+  std::optional<TWorkerPlan> plan_;
+  plat::TProcessorTopology topology_;
+  // The workers spread by an option (--copies, --cpus, --place): their results say where they
+  // ran, and their scores are not the reference machine's.
+  bool spread_ = false;
+  int checked_ = 0;  // results --verify checked
 };
 
 // The whole console program after its options were read: checks the JSON and export
-// destinations and the baseline, runs the test to its end or to an interruption and returns
-// the exit status (0; 1 after an error or when output was lost; 2 when a destination cannot
-// be written or the baseline cannot be used; kExitSlowerThanBaseline when --fail-if-slower
-// judged the run too slow; 130 when interrupted).
+// destinations, the placement options against this machine and the baseline, runs the test to
+// its end or to an interruption and returns the exit status (TExitStatus).
 int RunConsoleBenchmark(const TCliOptions& options);
+
+// One test of `options` with `plan`'s workers on `topology`, set against `baseline` when there
+// is one, run to its end or an interruption after the checks RunConsoleBenchmark makes; the exit
+// status. `ended`, when given, is shown the run after its Finish: its Record(), Settings() and
+// Machine(). A sweep of copy counts (--scaling) calls it once per count, with the plan
+// PlanWorkers gives for TCopies{false, count}.
+int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan,
+                   plat::TProcessorTopology topology, std::optional<TLoadedReport> baseline,
+                   const std::function<void(const TConsoleRun&)>& ended = {});
+
+// The placement options against this machine's `topology`: none, with the line for standard
+// error written, when they are refused (kExitUsage).
+std::optional<TWorkerPlan> PlanConsoleWorkers(const TCliOptions& options,
+                                              const plat::TProcessorTopology& topology);

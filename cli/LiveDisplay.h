@@ -22,15 +22,18 @@ class TLiveDisplay {
   // `now`: the test's stopwatch, in seconds. The width is read at each draw: a terminal can be
   // resized while the test runs.
   void Draw(int iteration, int iterations, const std::vector<TLiveWorker>& workers, long double now,
-            bool warmup = false);
+            bool warmup = false, double durationSeconds = 0.0);
   // Removes the line, so that what follows starts on a clean one.
   void Clear();
 
   // The text of the line (no control characters), cut to fit `columns` when that is known: a
   // line as wide as the terminal wraps, and the redraw would then leave its first part behind.
-  // `warmup`: the iterations are warm-up ones, left out of every figure.
+  // `warmup`: the iterations are warm-up ones, left out of every figure. `durationSeconds`:
+  // more than 0 when the test runs for that time, not for a count: the line shows the time
+  // elapsed and the time left in place of the count.
   static std::string Text(int iteration, int iterations, const std::vector<TLiveWorker>& workers,
-                          long double now, int columns = 0, bool warmup = false);
+                          long double now, int columns = 0, bool warmup = false,
+                          double durationSeconds = 0.0);
 
   // What is written to draw `text` over a line that held `previousWidth` characters: back to
   // the line's start, the text, and blanks over what is left of the old line. Carriage return

@@ -44,8 +44,11 @@ std::optional<TCopies> ParseCopies(std::string_view text, std::string& error) {
   return TCopies{false, *count};
 }
 
-int WorkerCount(const TCopies& copies, int usable) {
-  return copies.all ? std::max(usable, 1) : copies.count;
+std::vector<int> CopiesPerWorkload(const TCopies& copies, int usable, int workloads) {
+  if (copies.all) {
+    return SplitCopies(std::max(usable, 1), workloads);
+  }
+  return std::vector<int>(static_cast<std::size_t>(std::max(workloads, 0)), copies.count);
 }
 
 std::vector<int> SplitCopies(int total, int workloads) {
@@ -196,4 +199,38 @@ std::vector<int> AssignProcessors(int workers, const std::vector<int>& processor
     assigned.push_back(order[static_cast<std::size_t>(w) % order.size()]);
   }
   return assigned;
+}
+
+std::optional<TWorkerPlan> PlanWorkers(const std::optional<TCopies>& copies,
+                                       const std::string& cpus, std::optional<TPlace> place,
+                                       int workloads, const plat::TProcessorTopology& topology,
+                                       std::string& error) {
+  const std::vector<int> usable = topology.Indexes();
+  TWorkerPlan plan;
+  plan.copies =
+      CopiesPerWorkload(copies.value_or(TCopies{}), static_cast<int>(usable.size()), workloads);
+  std::vector<int> candidates;
+  if (!cpus.empty()) {
+    std::optional<std::vector<int>> listed = ParseCpusOption(cpus, usable, error);
+    if (!listed) {
+      return std::nullopt;
+    }
+    candidates = std::move(*listed);
+  }
+  if (place) {
+    std::optional<std::vector<int>> ofClass =
+        ChooseClassProcessors(*place, topology, cpus.empty() ? usable : candidates, error);
+    if (!ofClass) {
+      return std::nullopt;
+    }
+    candidates = std::move(*ofClass);
+  }
+  if (!candidates.empty()) {
+    int workers = 0;
+    for (const int n : plan.copies) {
+      workers += n;
+    }
+    plan.processors = AssignProcessors(workers, candidates, topology);
+  }
+  return plan;
 }

@@ -16,10 +16,10 @@
 // 64 processors.
 inline constexpr int kMaxCopies = 4096;
 
-// --copies N|all: the workers of the test, split between the workloads chosen.
+// --copies N|all: the workers of each workload an iteration runs at once.
 struct TCopies {
-  bool all = false;  // one worker per usable logical processor
-  int count = 1;     // when not all
+  bool all = false;  // one worker per usable logical processor, split between the workloads
+  int count = 1;     // when not all: this many of each workload
 
   bool operator==(const TCopies&) const = default;
 };
@@ -28,8 +28,9 @@ struct TCopies {
 // text is refused.
 std::optional<TCopies> ParseCopies(std::string_view text, std::string& error);
 
-// The workers' count: `usable` for all.
-int WorkerCount(const TCopies& copies, int usable);
+// The workers of each of `workloads` workloads, in report order: `count` of each, or for all
+// the `usable` processors split between them (SplitCopies), at least one each.
+std::vector<int> CopiesPerWorkload(const TCopies& copies, int usable, int workloads);
 
 // `total` workers split between `workloads` workloads as evenly as can be, the first ones
 // taking the extra, and at least one each however small `total` is: a test of both
@@ -66,3 +67,21 @@ std::optional<std::vector<int>> ChooseClassProcessors(TPlace place,
 // when there are more workers than processors.
 std::vector<int> AssignProcessors(int workers, const std::vector<int>& processors,
                                   const plat::TProcessorTopology& topology);
+
+// The workers of a test as the options spread them: how many of each workload, and the
+// processor each is pinned to by its place in an iteration's launches (the Pi workers first).
+struct TWorkerPlan {
+  std::vector<int> copies;      // per chosen workload, in report order
+  std::vector<int> processors;  // empty: none is pinned
+  bool Placed() const { return !processors.empty(); }
+
+  bool operator==(const TWorkerPlan&) const = default;
+};
+
+// The plan for `workloads` workloads from --copies (none: one of each), --cpus (its text,
+// empty: none) and --place on `topology` (its processors are the usable ones). None, with the
+// refusal in `error`, for a processor that is not usable or a class the machine lacks.
+std::optional<TWorkerPlan> PlanWorkers(const std::optional<TCopies>& copies,
+                                       const std::string& cpus, std::optional<TPlace> place,
+                                       int workloads, const plat::TProcessorTopology& topology,
+                                       std::string& error);

@@ -24,7 +24,7 @@ int CloseOutput(int status) {
     return status;
   }
   std::fprintf(stderr, "%s: write error: %s\n", kCliProgramName, std::strerror(error));
-  return status == 0 ? 1 : status;
+  return status == kExitSuccess ? kExitFailedRun : status;
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   const TCliParseResult parsed = ParseCliOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", kCliProgramName, parsed.error.c_str());
-    return CloseOutput(2);
+    return CloseOutput(kExitUsage);
   }
   if (parsed.options.showHelp) {
     plat::WriteStandardOutput(CliUsage());
-    return CloseOutput(0);
+    return CloseOutput(kExitSuccess);
   }
   if (parsed.options.showVersion) {
     plat::WriteStandardOutput(std::string(kCliProgramName) + " " + kProgramVersion + "\n");
-    return CloseOutput(0);
+    return CloseOutput(kExitSuccess);
   }
   TCliOptions options = parsed.options;
   const THistory history = THistory::OfUser();
@@ -52,7 +52,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   std::string refusal;
   if (!ResolveHistoryReferences(options, history, refusal)) {
     std::fputs(MessageLine(kCliProgramName, refusal).c_str(), stderr);
-    return CloseOutput(2);
+    return CloseOutput(kExitUsage);
   }
   const auto out = [](const std::string& text) { plat::WriteStandardOutput(text); };
   // Reading reports can take a while too (a large one, or one from a pipe): Ctrl-C stops it

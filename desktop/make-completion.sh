@@ -4,7 +4,8 @@
 # has gained. Reads option lines of the form
 #   "  -i, --iterations=N    text"   or   "      --json=FILE       text"
 # An option whose value is FILE completes file names (and "-"); one whose text starts with a
-# list of words followed by "or" ("pi, fib, both, or ...") completes those words.
+# list of words followed by "or" ("pi, fib, both, or ...", "performance or efficiency:")
+# completes those words.
 set -euo pipefail
 
 program=$1
@@ -40,7 +41,10 @@ records=$(printf '%s\n' "$help" | awk '
     }
     if (short == "" && long == "") next
     sub(/^ +/, "", line)
-    if (match(line, /^[a-z0-9]+(, [a-z0-9]+)+,? or /)) {
+    if (match(line, /^[a-z0-9]+ or [a-z0-9]+:/)) {
+      words = substr(line, 1, RLENGTH - 1)
+      sub(/ or /, " ", words)
+    } else if (match(line, /^[a-z0-9]+(, [a-z0-9]+)+,? or /)) {
       words = substr(line, 1, RLENGTH)
       sub(/,? or $/, "", words)
       gsub(/,/, "", words)

@@ -2,13 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/Scoring.h"
+#include "platform/system/CpuList.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "reports/ReportReader.h"
 #include "reports/RunRecord.h"
+#include "reports/WorkerProcessor.h"
 #include "stats/Summary.h"
 
 namespace {
@@ -67,6 +71,35 @@ Json ClockSamples(const TClockSeries& series) {
   return {{"available", true}, {"interval_seconds", series.intervalSeconds}, {"samples", samples}};
 }
 
+// The processors the program may use: how many, each class of core with its processors
+// (fastest first; one class, unnamed, on a machine of one), and the processors that share a
+// core (SMT siblings).
+void AddTopology(Json& system, const plat::TProcessorTopology& topology) {
+  system["usable_logical_processors"] = topology.processors.size();
+  Json classes = Json::array();
+  for (int c = topology.classes - 1; c >= 0; --c) {
+    const std::vector<int> members = topology.OfClass(c);
+    if (members.empty()) {
+      continue;
+    }
+    const std::string name = CoreClassName(topology, members.front());
+    classes.push_back({{"class", name.empty() ? Json() : Json(name)},
+                       {"processors", plat::CpuListText(members)}});
+  }
+  system["processor_classes"] = classes;
+  std::map<int, std::vector<int>> cores;
+  for (const plat::TLogicalProcessor& p : topology.processors) {
+    cores[p.core].push_back(p.index);
+  }
+  Json siblings = Json::array();
+  for (const auto& [core, members] : cores) {
+    if (members.size() > 1) {
+      siblings.push_back(plat::CpuListText(members));
+    }
+  }
+  system["smt_siblings"] = siblings;
+}
+
 // The object's members without their braces, indented as members of the top level. A host
 // name or system fact that is not UTF-8 is written with U+FFFD in place of its bad bytes: the
 // writer would otherwise throw at the end of the whole test, and the report would be lost.
@@ -103,11 +136,15 @@ void TIterationLog::Add(const TWorkerResult& result) {
   if (result.cpuSeconds) {
     cpuSeconds = Number(*result.cpuSeconds);
   }
-  const Json worker = {{"workload", WorkloadKey(result.workload)},
-                       {"argument", result.argument},
-                       {"seconds", Number(result.seconds)},
-                       {"cpu_seconds", cpuSeconds},
-                       {"score", score}};
+  Json worker = {{"workload", WorkloadKey(result.workload)},
+                 {"argument", result.argument},
+                 {"seconds", Number(result.seconds)},
+                 {"cpu_seconds", cpuSeconds},
+                 {"score", score}};
+  if (const auto& site = result.site) {
+    worker["processor"] = ProcessorJson(
+        DescribeWorker(topology_, site->pinned, site->started, site->ended, site->fullSpeed));
+  }
   pending_ += (pending_.empty() ? "" : ", ") + worker.dump();
 }
 
@@ -150,8 +187,13 @@ bool TIterationLog::CopyTo(const std::function<bool(std::string_view)>& write) {
   return error_.empty();
 }
 
+bool FibScoresComparable(const TTestSettings& settings) {
+  return settings.piCopies <= 1 && settings.fibCopies <= 1;
+}
+
 bool ScoresComparable(const TTestSettings& settings) {
-  return !(settings.runPi && settings.runFib) || settings.fibN == kScoredFibN;
+  return FibScoresComparable(settings) &&
+         (!(settings.runPi && settings.runFib) || settings.fibN == kScoredFibN);
 }
 
 bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TIterationLog& log,
@@ -177,6 +219,9 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
   system["build_type"] = fleet.buildType;
   system["sanitizer"] = fleet.sanitizer.empty() ? Json() : Json(fleet.sanitizer);
   system["scaling_governor"] = fleet.governor ? Json(*fleet.governor) : Json();
+  if (machine.topology) {
+    AddTopology(system, *machine.topology);
+  }
   const Json head = {
       {"program", kProductName},
       {"version", kProgramVersion},
@@ -217,6 +262,8 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
          measured.scores.Count() == measured.seconds.Count() ? Stats(measured.scores) : Json()}};
     if (workload == TWorkload::wlPi) {
       entry["comparable"] = comparable;
+    } else if (!FibScoresComparable(settings)) {
+      entry["comparable"] = false;
     }
     summary[WorkloadKey(workload)] = entry;
   }

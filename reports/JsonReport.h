@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/TestRecords.h"
+#include "platform/system/ProcessorTopology.h"
 #include "reports/MachineFacts.h"
 
 struct TRunRecord;
@@ -25,6 +26,8 @@ class TIterationLog {
   TIterationLog& operator=(const TIterationLog&) = delete;
 
   void Add(const TWorkerResult& result);
+  // The processors' classes, for the workers' `processor` objects.
+  void SetTopology(plat::TProcessorTopology topology) { topology_ = std::move(topology); }
   // Writes every record, as the elements of a JSON array, through `write`. False when the
   // spool or `write` failed.
   bool CopyTo(const std::function<bool(std::string_view)>& write);
@@ -38,12 +41,16 @@ class TIterationLog {
   int pendingIndex_ = 0;
   bool any_ = false;
   std::string error_;
+  plat::TProcessorTopology topology_;
 };
 
 // Whether the Pi scores and the combined score can be set beside the reference machine's.
 // Both are scored against references measured beside Fib(46): a Fibonacci worker of another n
-// finishes at another time, so Pi runs beside it for a different part of its work.
+// finishes at another time, so Pi runs beside it for a different part of its work. And each
+// reference is of one worker per workload: with more at once they share the machine.
 bool ScoresComparable(const TTestSettings& settings);
+// Whether the Fibonacci scores can: only with one worker of each workload at a time.
+bool FibScoresComparable(const TTestSettings& settings);
 
 // Writes the whole document through `write`; false when a write or the spool failed.
 // `machine`'s errors follow the record's in the document's errors.

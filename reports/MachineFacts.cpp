@@ -21,5 +21,9 @@ TMachineFacts ReadMachineFacts(long double measuredTscHz) {
   } catch (const std::exception& e) {
     facts.errors.push_back(e.what());
   }
+  plat::TProcessorTopology topology = plat::ReadProcessorTopology();
+  if (!topology.processors.empty()) {
+    facts.topology = std::move(topology);
+  }
   return facts;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/ProcessorTopology.h"
+
 struct TProcessorFacts {
   std::string name;
   std::string vendorId;
@@ -25,6 +27,9 @@ struct TMachineFacts {
   std::optional<long double> measuredTscHz;  // none when the clock was not measured
   std::optional<TSystemFacts> system;        // none when its record cannot be read
   std::vector<std::string> errors;           // why a record could not be read, in order
+  // The processors this program may use, their cores and classes; none when the system does
+  // not say which it may use.
+  std::optional<plat::TProcessorTopology> topology;
 };
 
 // Reads the processor's and the system's records. `measuredTscHz`: the time-stamp counter's

@@ -181,8 +181,8 @@ class TReportBuilder {
   bool Kept(const std::string& name) const {
     if (levels_.size() == 1) {
       return name == "program" || name == "report_format" || name == "version" ||
-             name == "timestamp" || name == "system" || name == "interrupted" ||
-             name == "options" || name == "summary" || name == "valid" || name == "scaling";
+             name == "timestamp" || name == "system" || name == "interrupted" || name == "valid" ||
+             name == "options" || name == "summary" || name == "scaling";
     }
     if (levels_.size() == 2 && topMember_ == "system") {
       return name == "processor_name" || name == "host_name";
@@ -646,6 +646,13 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
     }
   }
 
+  if (const auto valid = document.find("valid"); valid != document.end()) {
+    if (!valid->is_boolean()) {
+      Refuse(path, "malformed report: 'valid' is not true or false");
+    }
+    report.valid = valid->get<bool>();
+  }
+
   const Json& options = Member(document, "options", Json::value_t::object, "options", path);
   report.fibN = WholeNumber(options, "fib_n", workloads::kMaxFibN, "options.fib_n", path);
   // The program runs an n below 1 as 1 and writes the n it ran.
@@ -689,12 +696,6 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
       report.scoresComparable =
           comparable == pi->end() || !comparable->is_boolean() || comparable->get<bool>();
     }
-  }
-  if (const auto valid = document.find("valid"); valid != document.end()) {
-    if (!valid->is_boolean()) {
-      Refuse(path, "malformed report: 'valid' is not true or false");
-    }
-    report.valid = valid->get<bool>();
   }
   report.scaling = ReadScaling(document, report, path);
   return report;

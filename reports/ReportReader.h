@@ -44,8 +44,9 @@ struct TLoadedReport {
   // False when the report marks its Pi score as not comparable with the reference machine's
   // ("comparable": false in its summary).
   bool scoresComparable = true;
-  // False when the report says its test computed a wrong result (--verify): shown as such
-  // wherever it is listed, and refused as a baseline. Reports without the field are sound.
+  // False when the report says its run found a wrong result ("valid": false): its times are
+  // of a machine that computed wrongly. Shown as such wherever it is listed, and refused as a
+  // baseline.
   bool valid = true;
   // A --scaling run's rows, each workload's by copy count; empty for any other run.
   std::vector<TScalingResult> scaling;

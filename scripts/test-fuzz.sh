@@ -26,20 +26,43 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMP
   -DTANDREL_BUILD_FUZZERS=ON -DTANDREL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
-failed=0
-for target in "${targets[@]}"; do
+# One target's run; its verdict line goes to $dir/<target>.verdict, its log beside it.
+fuzz_target() {
+  local target=$1
   # New inputs go to a scratch directory: the corpus in the tree is only read.
+  local scratch
   scratch=$(mktemp -d)
-  log="$dir/$target.log"
+  local log="$dir/$target.log"
   if "$dir/fuzz/$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$dir/$target-" "$scratch" "fuzz/corpus/$target" \
     >"$log" 2>&1; then
-    echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)"
+    echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -1)" >"$dir/$target.verdict"
   else
-    echo "$target: FAILED (log: $log)"
-    tail -40 "$log"
-    failed=1
+    echo "$target: FAILED (log: $log)" >"$dir/$target.verdict"
   fi
   rm -rf "$scratch"
+}
+
+# Each fuzzer is one process on one core: as many run side by side as there are cores. Each
+# run is the same whatever runs beside it (a fixed number of inputs from a fixed seed).
+jobs=${JOBS:-$(nproc)}
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" &
+  running=$((running + 1))
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  cat "$dir/$target.verdict"
+  if grep -q ': FAILED' "$dir/$target.verdict"; then
+    tail -40 "$dir/$target.log"
+    failed=1
+  fi
 done
 exit "$failed"

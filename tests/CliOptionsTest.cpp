@@ -247,6 +247,60 @@ TEST(CliOptionsTest, ComparisonWarmupAndExportOptions) {
   ExpectParses(cases);
 }
 
+// The options that spread a test over the machine: their values as parsed, what they cannot go
+// with, and their refusals naming the option.
+TEST(CliOptionsTest, ParsesThePlacementOptionsAndRefusesTheirBadValues) {
+  const TCase cases[] = {
+      {{"--copies", "2"}, {.copies = TCopies{false, 2}}, ""},
+      {{"--copies=all"}, {.copies = TCopies{true, 0}}, ""},
+      {{"--scaling"}, {.scaling = true}, ""},
+      {{"--cpus", "0-3:2,8"}, {.cpus = "0-3:2,8"}, ""},
+      {{"--place", "efficiency"}, {.place = TPlace::efficiency}, ""},
+      {{"--duration", "1.5h"}, {.durationSeconds = 5400.0}, ""},
+      {{"--duration=90"}, {.durationSeconds = 90.0}, ""},
+      {{"--verify", "--copies", "all"}, {.copies = TCopies{true, 0}, .verify = true}, ""},
+      {{"--copies", "0"},
+       {},
+       "invalid copy count '0' for option '--copies' (a number from 1 to 4096, or 'all')" + kTry},
+      {{"--cpus", "3-1"},
+       {},
+       "invalid processor list '3-1' for option '--cpus': the range '3-1' ends before it starts" +
+           kTry},
+      {{"--cpus="}, {}, "option '--cpus' requires at least one processor, as in '0-3,8'" + kTry},
+      {{"--place", "fast"},
+       {},
+       "invalid argument 'fast' for option '--place'\nValid arguments are:\n  - 'performance'\n  "
+       "- 'efficiency'" +
+           kTry},
+      {{"--duration", "0s"}, {}, "option '--duration': '0s' is no time at all" + kTry},
+      {{"--scaling", "--copies", "2"},
+       {},
+       "option '--scaling' cannot be used with '--copies'" + kTry},
+      {{"--duration", "5s", "-i", "3"},
+       {},
+       "option '--duration' cannot be used with '--iterations'" + kTry},
+      {{"--compare", "a.json", "--verify"},
+       {},
+       "option '--verify' cannot be used with '--compare'" + kTry},
+  };
+  ExpectParses(cases);
+}
+
+// The exit statuses the program uses, each listed with its meaning.
+TEST(CliOptionsTest, UsageListsEveryExitStatus) {
+  const std::string usage = CliUsage();
+  const std::string section = usage.substr(usage.find("Exit status:\n"));
+  for (const int status : {kExitSuccess, kExitFailedRun, kExitUsage, kExitSlowerThanBaseline,
+                           kExitComputationError, kExitInterrupted}) {
+    SCOPED_TRACE(status);
+    const std::string number = std::to_string(status);
+    EXPECT_NE(section.find("\n" + std::string(5 - number.size(), ' ') + number + "  "),
+              std::string::npos)
+        << section;
+  }
+  EXPECT_NE(section.find("4  when --verify found a worker's result wrong"), std::string::npos);
+}
+
 // The help must not advertise an option the parser refuses, and must fit a terminal.
 TEST(CliOptionsTest, UsageListsOnlyAcceptedOptionsAndFitsATerminal) {
   const std::string usage = CliUsage();

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/ProcessorTopology.h"
+
 extern char** environ;
 
 namespace {
@@ -1286,11 +1288,11 @@ TEST(CliProcessTest, TheHistoryListingNamesWhatItSkips) {
                        0),
             0u)
       << said;
-  for (const char* line : {"\ntandrel-bench-cli:   run-4.json: a FIFO, not a file\n",
-                           "\ntandrel-bench-cli:   run-5.json: a device, not a file\n",
-                           "\ntandrel-bench-cli:   run-2.json: malformed report: not JSON",
-                           "\ntandrel-bench-cli:   run-3.json: not a report",
-                           "\ntandrel-bench-cli:   and 6 more\n"}) {
+  for (const char* line :
+       {"\ntandrel-bench-cli:   run-4.json: a FIFO, not a file\n",
+        "\ntandrel-bench-cli:   run-5.json: a device, not a file\n",
+        "\ntandrel-bench-cli:   run-2.json: malformed report: not JSON",
+        "\ntandrel-bench-cli:   run-3.json: not a report", "\ntandrel-bench-cli:   and 6 more\n"}) {
     EXPECT_NE(said.find(line), std::string::npos) << line << " in:\n" << said;
   }
   Child run(kShortRun);  // the names it skipped hold ids all the same
@@ -1411,6 +1413,84 @@ TEST(CliProcessTest, TheHistoryIsNotFollowedIntoAnotherUsersHands) {
     EXPECT_TRUE(std::filesystem::is_empty(victim));
   }
   setenv("XDG_DATA_HOME", before.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The machine as the program sees it, to skip what it cannot run here.
+const plat::TProcessorTopology& ThisMachine() {
+  static const plat::TProcessorTopology topology = plat::ReadProcessorTopology();
+  return topology;
+}
+
+// Placement the machine cannot give is refused before anything runs: no clock measured, no
+// report written.
+TEST(CliProcessTest, PlacementThisMachineCannotGiveIsRefusedWithStatusTwo) {
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--cpus", "4095"}, "option '--cpus': processor 4095 is not one this program may run on"},
+  };
+  if (!ThisMachine().Hybrid()) {
+    cases.push_back({{"--place", "efficiency"},
+                     "tandrel-bench-cli: option '--place efficiency': this machine has one class "
+                     "of processor\n"});
+  }
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments.front());
+    Child child(arguments);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_NE(child.Err().find(message), std::string::npos) << child.Err();
+    EXPECT_EQ(child.Out(), "");
+  }
+}
+
+// --copies 2 runs two Fibonacci workers per iteration, --cpus 1 pins both to processor 1 and
+// the report says so, and --verify passes a right run and says how many results it checked.
+TEST(CliProcessTest, CopiesPinnedAndVerifiedRunWhereTheyWereSent) {
+  if (ThisMachine().Find(1) == nullptr) {
+    GTEST_SKIP() << "processor 1 is not usable here";
+  }
+  TempFolder folder;
+  const std::string path = folder.File("copies.json");
+  Child child({"--copies", "2", "-w", "fib", "-n", "20", "--cpus", "1", "--verify", "-q",
+               "--no-warnings", "--no-history", "--json", path});
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_NE(child.Err().find("tandrel-bench-cli: checked 2 results: all right\n"),
+            std::string::npos)
+      << child.Err();
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  ASSERT_EQ(document["iterations"].size(), 1u);
+  const nlohmann::json& workers = document["iterations"][0]["workers"];
+  ASSERT_EQ(workers.size(), 2u);
+  for (const nlohmann::json& worker : workers) {
+    EXPECT_EQ(worker["workload"], "fib");
+    EXPECT_EQ(worker["processor"]["pinned"], 1);
+    EXPECT_EQ(worker["processor"]["started"], 1);
+    EXPECT_EQ(worker["processor"]["ended"], 1);
+  }
+  EXPECT_TRUE(document["valid"]);
+  EXPECT_EQ(document["system"]["usable_logical_processors"], ThisMachine().processors.size());
+  const std::string validate =
+      std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + REPORT_SCHEMA + " " + path;
+  EXPECT_EQ(std::system(validate.c_str()), 0);
+}
+
+// --duration repeats iterations until the time is up, then ends as a complete test.
+TEST(CliProcessTest, ADurationRunsIterationsUntilTheTimeIsUp) {
+  TempFolder folder;
+  const std::string path = folder.File("duration.json");
+  const auto start = std::chrono::steady_clock::now();
+  Child child({"--duration", "1s", "-w", "fib", "-n", "15", "-q", "--no-warnings", "--no-history",
+               "--json", path});
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  // The clock's measurement at start-up takes a second of its own; no tight bound on a busy
+  // machine, only that the run ended.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  EXPECT_GT(document["iterations"].size(), 1u);
+  EXPECT_EQ(document["options"]["iterations"], document["iterations"].size());
+  EXPECT_FALSE(document["interrupted"]);
 }
 
 }  // namespace

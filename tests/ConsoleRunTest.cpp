@@ -22,6 +22,7 @@
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
+#include "workloads/ResultCheck.h"
 
 namespace {
 
@@ -58,9 +59,13 @@ class ConsoleRunTest : public ::testing::Test {
   // Starts a run of `options` on scripted workers; the separators are fixed after the
   // application has read the machine's.
   std::unique_ptr<TConsoleRun> StartRun(TCliOptions options) {
+    return StartRunOn(options, launcher);
+  }
+
+  std::unique_ptr<TConsoleRun> StartRunOn(TCliOptions options, TWorkerLauncher& workers) {
     options.quiet = true;       // keep the test's own output clean; Lines() still has every line
     options.noWarnings = true;  // the record keeps them
-    auto run = std::make_unique<TConsoleRun>(options, launcher, true);
+    auto run = std::make_unique<TConsoleRun>(options, workers, true);
     // The machine's own clock would add warnings whenever it throttles.
     run->SetClockSource([this] { return NextClockReading(); }, !clockReadings.empty());
     plat::TScopedRegistry useHive(registry);
@@ -554,6 +559,170 @@ TEST_F(ConsoleRunTest, PiScoresBesideAnotherFibonacciAreMarkedNotComparable) {
     }
   }
 }
+// Workers that hand the form what a test gives them as their result, as a worker ordered to
+// keep its result would: the only way a wrong result reaches the checks.
+class ResultLauncher final : public TWorkerLauncher {
+ public:
+  struct Worker final : plat::TObject, TWorkerSite, TWorkerOutput {
+    Worker() : TWorkerSite({}) {}
+    TWorkload workload = TWorkload::wlPi;
+    std::int32_t argument = 0;
+    TWorkerOrders orders;
+    plat::TNotifyEvent onDone;
+    std::optional<std::int32_t> fib;
+    std::optional<std::string> pi;
+    std::optional<std::int32_t> FibValue() const override { return fib; }
+    std::optional<std::string> TakePiDigits() override { return std::move(pi); }
+  };
+
+  void LaunchPi(std::int32_t, plat::TNotifyEvent) override { ADD_FAILURE() << "launched bare"; }
+  void LaunchFib(std::int32_t, plat::TNotifyEvent) override { ADD_FAILURE() << "launched bare"; }
+  void Launch(TWorkload workload, std::int32_t argument, const TWorkerOrders& orders,
+              plat::TNotifyEvent onDone) override {
+    auto worker = std::make_unique<Worker>();
+    worker->workload = workload;
+    worker->argument = argument;
+    worker->orders = orders;
+    worker->onDone = std::move(onDone);
+    launched.push_back(std::move(worker));
+  }
+
+  // Completes the oldest running worker with `fib` or `pi` as what it computed, kept only when
+  // it was ordered to keep it.
+  void Finish(std::optional<std::int32_t> fib, std::optional<std::string> pi = std::nullopt) {
+    ASSERT_LT(finished, launched.size());
+    Worker& worker = *launched[finished++];
+    if (worker.orders.keepResult) {
+      worker.fib = fib;
+      worker.pi = std::move(pi);
+    }
+    plat::Application->Dispatch(worker.onDone, &worker);
+  }
+
+  std::vector<std::unique_ptr<Worker>> launched;
+  std::size_t finished = 0;
+};
+
+// --copies N runs N workers of each workload at once, Pi first, each timed and written on its
+// own line; --verify orders each to keep its result and checks it.
+TEST_F(ConsoleRunTest, CopiesRunTogetherAndVerifyChecksEachResult) {
+  ResultLauncher workers;
+  TCliOptions options;
+  options.copies = TCopies{false, 2};
+  options.verify = true;
+  options.jsonPath = "-";  // the document is built here, not written
+  ::testing::internal::CaptureStderr();
+  auto run = StartRunOn(options, workers);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(workers.launched.size(), 4u);
+  EXPECT_EQ(workers.launched[0]->workload, TWorkload::wlPi);
+  EXPECT_EQ(workers.launched[1]->workload, TWorkload::wlPi);
+  EXPECT_EQ(workers.launched[2]->workload, TWorkload::wlFib);
+  EXPECT_TRUE(workers.launched[3]->orders.keepResult);
+  EXPECT_FALSE(workers.launched[3]->orders.processor);  // --copies alone pins nothing
+  const std::string pi(workloads::KnownPiText());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(run->Tick());
+    fake_time::Current().counter += 100'000'000'000;
+    workers.Finish(std::nullopt, pi);
+  }
+  workers.Finish(1836311903);
+  workers.Finish(1836311903);
+  EXPECT_FALSE(run->Tick());
+  EXPECT_EQ(run->Finish(), kExitSuccess);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("checked 4 results: all right"), std::string::npos) << err;
+  EXPECT_NE(err.find("not comparable"), std::string::npos) << err;
+  const Lines lines = TestLines(*run);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("Fib(46), ", 0) == 0; }),
+            2);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("Pi(15000), ", 0) == 0; }),
+            2);
+
+  plat::TScopedRegistry useHive(registry);
+  const nlohmann::json document = nlohmann::json::parse(
+      JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
+  EXPECT_TRUE(document["valid"]);
+  EXPECT_FALSE(document["summary"]["pi"]["comparable"]);
+  EXPECT_FALSE(document["summary"]["fib"]["comparable"]);
+  ASSERT_EQ(document["iterations"][0]["workers"].size(), 4u);
+  EXPECT_TRUE(document["iterations"][0]["workers"][0].contains("processor"));
+}
+
+// A wrong result is named with its worker, ends the test after its iteration with status 4,
+// and marks the run not valid; a right one beside it passes.
+TEST_F(ConsoleRunTest, AWrongResultEndsTheTestAsAComputationError) {
+  const struct {
+    const char* what;
+    bool pi;
+    std::optional<std::int32_t> fib;
+    std::string message;
+  } cases[] = {
+      {"Fibonacci", false, 1836311904,
+       "Computation error: worker Fib(46) #2 returned 1836311904, expected 1836311903"},
+      // Pi's first worker gets a digit changed: the first wrong digit and its place.
+      {"Pi", true, 1836311903, "Computation error: worker Pi(15000) #1 returned "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResultLauncher workers;
+    TCliOptions options;
+    options.iterations = 3;
+    options.runPi = c.pi;
+    options.copies = TCopies{false, 2};
+    options.verify = true;
+    options.jsonPath = "-";
+    ::testing::internal::CaptureStderr();
+    auto run = StartRunOn(options, workers);
+    ASSERT_TRUE(started);
+    std::string wrongPi(workloads::KnownPiText());
+    wrongPi[1234] = wrongPi[1234] == '7' ? '8' : '7';
+    if (c.pi) {
+      workers.Finish(std::nullopt, wrongPi);
+      workers.Finish(std::nullopt, std::string(workloads::KnownPiText()));
+    }
+    workers.Finish(1836311903);
+    workers.Finish(c.fib);
+    EXPECT_FALSE(run->Tick());
+    EXPECT_EQ(run->Finish(), kExitComputationError);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("all right"), std::string::npos) << err;
+    // The test stopped after the iteration that found it, complete.
+    EXPECT_EQ(workers.launched.size(), c.pi ? 4u : 2u);
+    ASSERT_TRUE(run->Record().end);
+    EXPECT_TRUE(run->Record().end->complete);
+    EXPECT_FALSE(run->Record().valid);
+
+    plat::TScopedRegistry useHive(registry);
+    const nlohmann::json document = nlohmann::json::parse(
+        JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
+    EXPECT_FALSE(document["valid"]);
+    EXPECT_EQ(document["options"]["iterations"], 1);
+  }
+}
+
+// --duration repeats iterations until the time is up, on the test's own clock.
+TEST_F(ConsoleRunTest, ADurationRunsIterationsUntilTheTimeIsUp) {
+  TCliOptions options;
+  options.runPi = false;
+  options.durationSeconds = 250.0;
+  options.jsonPath = "-";
+  auto run = StartRun(options);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(run->LiveText(), "Iteration 1, 0:00:00 elapsed, 0:04:10 left  Fib(46) 0.0 s");
+  // 100 s each: after the third the time is up.
+  Play(*run, {{100, 'F'}, {100, 'F'}, {100, 'F'}});
+  EXPECT_EQ(run->Finish(), kExitSuccess);
+  EXPECT_EQ(launcher.launched.size(), 3u);
+  EXPECT_EQ(run->Settings().iterations, 3);
+  EXPECT_EQ(run->Record().workloads.at(TWorkload::wlFib).seconds.Count(), 3u);
+  const Lines lines = TestLines(*run);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Total test time: 300.00"), lines.end());
+}
+
 }  // namespace
 
 namespace {

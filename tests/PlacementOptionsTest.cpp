@@ -45,9 +45,13 @@ TEST(PlacementOptionsTest, Copies) {
     EXPECT_EQ(error, "invalid copy count '" + std::string(bad) +
                          "' for option '--copies' (a number from 1 to 4096, or 'all')");
   }
-  EXPECT_EQ(WorkerCount({true, 0}, 16), 16);
-  EXPECT_EQ(WorkerCount({true, 0}, 0), 1);  // the system could not say: one
-  EXPECT_EQ(WorkerCount({false, 3}, 16), 3);
+  // N is of each workload; all is the usable processors split between them.
+  EXPECT_EQ(CopiesPerWorkload({true, 0}, 16, 2), (std::vector<int>{8, 8}));
+  EXPECT_EQ(CopiesPerWorkload({true, 0}, 3, 2), (std::vector<int>{2, 1}));
+  EXPECT_EQ(CopiesPerWorkload({true, 0}, 16, 1), (std::vector<int>{16}));
+  EXPECT_EQ(CopiesPerWorkload({true, 0}, 0, 1), (std::vector<int>{1}));  // the system could not say
+  EXPECT_EQ(CopiesPerWorkload({false, 3}, 16, 2), (std::vector<int>{3, 3}));
+  EXPECT_EQ(CopiesPerWorkload({false, 3}, 16, 1), (std::vector<int>{3}));
 }
 
 // Every usable processor busy, split between the workloads, and each workload at least once.

@@ -53,6 +53,28 @@ assert d["options"]["fib_n"] == 22
 assert d["summary"]["fib"]["seconds"]["count"] == 3
 PY
 
+# The whole machine: two Fibonacci workers at once, pinned to processor 1 (Wine may show the
+# host's processors: the run needs only that processor 1 is one of them), their results checked.
+"$wine" "$cli" --copies 2 -w fib -n 20 --cpus 1 --verify --quiet --no-warnings --json placed.json \
+  >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "--copies 2 --cpus 1 --verify exited with $status: $(cat err.txt)"
+grep -q "checked 2 results: all right" err.txt || fail "--verify said: $(cat err.txt)"
+python3 "$validate" "$schema" placed.json >/dev/null || fail "the placed run's JSON does not validate"
+python3 - placed.json <<'PY' || fail "the placed run's JSON content"
+import json, sys
+d = json.load(open(sys.argv[1]))
+workers = d["iterations"][0]["workers"]
+assert len(workers) == 2, workers
+for w in workers:
+    assert w["processor"]["pinned"] == 1 and w["processor"]["started"] == 1, w
+    assert w["processor"]["ended"] == 1 and "full_speed" in w["processor"], w
+assert d["valid"] is True
+PY
+"$wine" "$cli" --cpus 4095 -w fib >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 2 ] || fail "--cpus 4095 exited with $status, not 2: $(cat err.txt)"
+
 # Windows text: every line on either stream ends in CR LF, none in a bare LF.
 "$wine" "$cli" --version >out.txt 2>err.txt
 ends_in_crlf() { [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ]; }

@@ -1,5 +1,7 @@
 #include "workloads/SortThds.h"
 
+#include "platform/system/CurrentProcessor.h"
+
 #include "workloads/FibKernel.h"
 #include "workloads/PiKernel.h"
 #include "workloads/ResultSink.h"
@@ -20,7 +22,25 @@ std::size_t TFibThread::StackBytesFor(std::int32_t n) {
   return kStackBaseBytes + levels * kStackBytesPerLevel;
 }
 
-TFibThread::TFibThread(std::int32_t n, plat::TNotifyEvent onTerminate) : FibN(n) {
+void TWorkerSite::Settle() {
+  if (orders_.processor) {
+    if (plat::PinCurrentThread(*orders_.processor, placementError_)) {
+      pinnedTo_ = orders_.processor;
+    }
+  }
+  if (orders_.fullSpeed) {
+    std::string ignored;  // the answer is what the report needs
+    fullSpeed_ = plat::RequestFullSpeed(ignored);
+  }
+  startedOn_ = plat::CurrentProcessor();
+}
+
+void TWorkerSite::Leave() {
+  endedOn_ = plat::CurrentProcessor();
+}
+
+TFibThread::TFibThread(std::int32_t n, plat::TNotifyEvent onTerminate, const TWorkerOrders& orders)
+    : TWorkerSite(orders), FibN(n) {
   CheckN(n);
   FreeOnTerminate = true;
   OnTerminate = std::move(onTerminate);
@@ -32,10 +52,21 @@ std::int32_t TFibThread::Fib(std::int32_t k) const {
 }
 
 void TFibThread::Execute() {
-  TimeCpu([this] { workloads::KeepResult(Fib(FibN)); });
+  Settle();
+  TimeCpu([this] {
+    const std::int32_t result = Fib(FibN);
+    if (Orders().keepResult) {
+      result_ = result;
+    } else {
+      workloads::KeepResult(result);
+    }
+  });
+  Leave();
 }
 
-TPiThread::TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate) : PiDigits(digits) {
+TPiThread::TPiThread(std::int32_t digits, plat::TNotifyEvent onTerminate,
+                     const TWorkerOrders& orders)
+    : TWorkerSite(orders), PiDigits(digits) {
   FreeOnTerminate = true;
   OnTerminate = std::move(onTerminate);
   Start();  // last: the thread sees a complete worker
@@ -46,9 +77,15 @@ void TPiThread::CalcPi(std::int32_t n, std::string& text) const {
 }
 
 void TPiThread::Execute() {
+  Settle();
   TimeCpu([this] {
     std::string text;
     CalcPi(PiDigits, text);
-    workloads::KeepResult(text);
+    if (Orders().keepResult) {
+      result_ = std::move(text);
+    } else {
+      workloads::KeepResult(text);
+    }
   });
+  Leave();
 }

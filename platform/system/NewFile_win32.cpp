@@ -10,49 +10,22 @@
 
 #include "platform/system/Interrupt.h"
 #include "platform/system/NewFile.h"
+#include "platform/system/SystemError_win32.h"
 #include "platform/system/Utf16_win32.h"
 
 namespace plat {
-
-namespace {
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    default:
-      return EIO;
-  }
-}
-
-}  // namespace
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
   // The new name is written through to the disk before the call returns.
   if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
-  return ErrnoOf(GetLastError());
+  return ErrnoOfSystemError(GetLastError());
 }
 
 int LinkNoReplace(const std::string& from, const std::string& to) {
   if (!CreateHardLinkW(Widen(to).c_str(), Widen(from).c_str(), nullptr)) {
-    return ErrnoOf(GetLastError());
+    return ErrnoOfSystemError(GetLastError());
   }
   DeleteFileW(Widen(from).c_str());
   return 0;
@@ -73,7 +46,7 @@ std::FILE* TNewFile::CreateTemporary() {
       if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) {
         continue;
       }
-      errno = ErrnoOf(GetLastError());
+      errno = ErrnoOfSystemError(GetLastError());
       return nullptr;
     }
     temporary_ = Narrow(name);
@@ -98,7 +71,7 @@ std::FILE* TNewFile::CreateTemporary() {
 bool TNewFile::SyncToDisk(std::FILE* file) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (!FlushFileBuffers(handle)) {
-    errno = ErrnoOf(GetLastError());
+    errno = ErrnoOfSystemError(GetLastError());
     return false;
   }
   return true;

@@ -12,35 +12,12 @@
 
 #include "platform/system/Interrupt.h"
 #include "platform/system/SafeFile.h"
+#include "platform/system/SystemError_win32.h"
 #include "platform/system/Utf16_win32.h"
 
 namespace plat {
 
 namespace {
-
-// The C library's errno for a system error, so that every reason reads like the POSIX ones.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    default:
-      return EIO;
-  }
-}
 
 std::wstring Folder(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"/\\");
@@ -73,7 +50,7 @@ HANDLE CreateUniqueBeside(const std::wstring& path, const wchar_t* suffix, DWORD
       break;
     }
   }
-  errno = ErrnoOf(GetLastError());
+  errno = ErrnoOfSystemError(GetLastError());
   return INVALID_HANDLE_VALUE;
 }
 
@@ -171,11 +148,11 @@ std::string CheckFileDestination(const std::string& path) {
       return std::strerror(EACCES);
     }
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return std::strerror(ErrnoOf(GetLastError()));
+    return std::strerror(ErrnoOfSystemError(GetLastError()));
   }
   const DWORD folder = GetFileAttributesW(Folder(wide).c_str());
   if (folder == INVALID_FILE_ATTRIBUTES) {
-    return std::strerror(ErrnoOf(GetLastError()));
+    return std::strerror(ErrnoOfSystemError(GetLastError()));
   }
   if ((folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return std::strerror(ENOTDIR);
@@ -246,7 +223,7 @@ std::FILE* TSafeFile::OpenDestination(bool& inPlace) {
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      errno = ErrnoOf(GetLastError());
+      errno = ErrnoOfSystemError(GetLastError());
       return nullptr;
     }
     return StreamOf(file, "wb");
@@ -264,7 +241,7 @@ std::FILE* TSafeFile::OpenDestination(bool& inPlace) {
 bool TSafeFile::SyncToDisk(std::FILE* file) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (!FlushFileBuffers(handle)) {
-    errno = ErrnoOf(GetLastError());
+    errno = ErrnoOfSystemError(GetLastError());
     return false;
   }
   return true;
@@ -273,7 +250,7 @@ bool TSafeFile::SyncToDisk(std::FILE* file) {
 bool TSafeFile::RenameOver(const std::string& from, const std::string& to) {
   if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    errno = ErrnoOf(GetLastError());
+    errno = ErrnoOfSystemError(GetLastError());
     return false;
   }
   return true;

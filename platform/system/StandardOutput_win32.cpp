@@ -13,6 +13,7 @@
 
 #include "platform/system/Interrupt.h"
 #include "platform/system/StandardOutput.h"
+#include "platform/system/SystemError_win32.h"
 
 namespace plat {
 
@@ -20,21 +21,6 @@ namespace {
 
 // Small enough that a pipe with room left takes a chunk without waiting long.
 constexpr DWORD kChunk = 4096;
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_NO_DATA:
-    case ERROR_BROKEN_PIPE:
-      return EPIPE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return EIO;
-  }
-}
 
 // The console's output code page as the program found it, 0 while it is unchanged. The code
 // page belongs to the console, not to the program: left at UTF-8, it would stay so for the
@@ -101,7 +87,7 @@ int WriteStandardOutputHandle(std::string_view lines) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), kChunk));
     if (!WriteFile(output, data.data(), chunk, &written, nullptr)) {
-      return ErrnoOf(GetLastError());
+      return ErrnoOfSystemError(GetLastError());
     }
     data.remove_prefix(written);
     if (InterruptRequested() && !data.empty() && written == 0) {
@@ -119,7 +105,7 @@ int FinishStandardOutput(bool startedClosed) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   // A file's data reaches the disk; a console or pipe has nothing to flush.
   if (GetFileType(output) == FILE_TYPE_DISK && !FlushFileBuffers(output)) {
-    return ErrnoOf(GetLastError());
+    return ErrnoOfSystemError(GetLastError());
   }
   return 0;
 }
