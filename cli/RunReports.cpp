@@ -41,10 +41,14 @@ void TRunReports::AddRow(const TWorkerRow& row) {
 }
 
 bool TRunReports::WriteCompleted() {
-  if (settings_.iterations > 1) {
-    WriteSummary();
+  // A --scaling run's times mix its copy counts, which its tables set apart: a summary or an
+  // outlier over all of them would only show that more copies take longer.
+  if (record_.scaling.empty()) {
+    if (settings_.iterations > 1) {
+      WriteSummary();
+    }
+    WarnOfOutliers();
   }
-  WarnOfOutliers();
   if (baseline_) {
     WriteComparison();
   }
