@@ -233,8 +233,12 @@ TEST(ScalingReportTest, WrongResultsAreMarkedWhereverAReportIsListed) {
   EXPECT_EQ(table.notes[0].rfind("2. bench-2: WRONG RESULTS", 0), 0u) << table.notes[0];
   EXPECT_NE(Joined(ReportTableLines(table)).find("2. bench-2: WRONG RESULTS"), std::string::npos);
 
-  const std::vector<std::string> listing =
-      HistoryListing({{{1, "run-1.json"}, sound}, {{2, "run-2.json"}, wrong}}, false);
+  // Rows built one by one: GCC 12 at -O3 warns falsely of an uninitialised path in a braced
+  // list of them.
+  std::vector<THistoryRow> rows;
+  rows.push_back(THistoryRow{THistoryRun{1, "run-1.json"}, sound});
+  rows.push_back(THistoryRow{THistoryRun{2, "run-2.json"}, wrong});
+  const std::vector<std::string> listing = HistoryListing(rows, false);
   ASSERT_GE(listing.size(), 3u);
   EXPECT_EQ(listing[1].find("WRONG RESULTS"), std::string::npos) << listing[1];
   EXPECT_NE(listing[2].find("WRONG RESULTS (--verify)  Fib(30)"), std::string::npos) << listing[2];
