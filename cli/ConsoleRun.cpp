@@ -232,44 +232,19 @@ bool TConsoleRun::Start() {
   frmThreads->chkboxSort->SetChecked(options_.runPi);
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
-  // The workers each iteration runs, and what each is asked beyond the default test.
+  // The workers each iteration runs, and what each is asked beyond the default test: with
+  // --scaling, those of its first copy count.
   const std::vector<TWorkload> chosen = ChosenWorkloads(options_);
-  const TWorkerPlan plan = plan_
+  const TWorkerPlan plan = sweep_ ? sweepPlans_.front()
+                           : plan_
                                ? *plan_
                                : TWorkerPlan{CopiesPerWorkload(options_.copies.value_or(TCopies{}),
                                                                0, static_cast<int>(chosen.size())),
                                              {}};
-  spread_ = options_.copies || !options_.cpus.empty() || options_.place;
-  placed_ = plan.Placed();
-  frmThreads->piCopies = 1;
-  frmThreads->fibCopies = 1;
-  for (std::size_t i = 0; i < chosen.size() && i < plan.copies.size(); ++i) {
-    (chosen[i] == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies) = plan.copies[i];
-  }
-  frmThreads->workerOrders.clear();
-  if (plan.Placed() || options_.verify) {
-    for (std::size_t slot = 0; slot < plan.processors.size() || slot < Total(plan.copies); ++slot) {
-      TWorkerOrders orders;
-      if (slot < plan.processors.size()) {
-        orders.processor = plan.processors[slot];
-        orders.fullSpeed = true;  // Windows may otherwise throttle a pinned worker
-      }
-      orders.keepResult = options_.verify;
-      frmThreads->workerOrders.push_back(orders);
-    }
-  }
+  spread_ = options_.copies || !options_.cpus.empty() || options_.place || sweep_;
+  ApplyPlan(plan);
   frmThreads->recordWorkerSites = true;  // the processor a wrong result came from
   frmThreads->ContinueTest = [this] { return GoOn(); };
-  for (const TWorkload workload : kWorkloads) {
-    const std::int32_t copies =
-        workload == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies;
-    if (copies > 1) {
-      // Appended piece by piece: GCC 12 at -O3 warns falsely of "literal" + std::string.
-      std::string& name = names_[static_cast<std::size_t>(workload)];
-      name += " x";
-      name += std::to_string(copies);
-    }
-  }
   frmThreads->OnTestStart = [this](const TTestSettings& settings) {
     if (!warmingUp_) {
       TTestSettings measured = settings;
@@ -289,12 +264,21 @@ bool TConsoleRun::Start() {
       warmupOver_ = true;
     } else {
       warmingUp_ = false;
+      if (sweep_ && end.complete && record_.valid && sweep_->Advance()) {
+        // The next copy count's test starts on the next turn of the loop; the run's record
+        // goes on.
+        nextCopiesPending_ = true;
+        return;
+      }
       if (end.complete && frmThreads->iterations != records_.Settings().iterations) {
         // The test ran for a time, or stopped at a wrong result: its iterations are those
         // it ran.
         TTestSettings settings = records_.Settings();
         settings.iterations = frmThreads->iterations;
         records_.Expect(settings);
+      }
+      if (sweep_) {
+        EndSweep();
       }
       records_.End(end);
     }
@@ -319,7 +303,77 @@ bool TConsoleRun::Start() {
   return TestRunning() || record_.end.has_value();
 }
 
-void TConsoleRun::Measured(const TWorkerResult& result) {
+// The form's workers for one test: how many of each workload, and each one's orders.
+void TConsoleRun::ApplyPlan(const TWorkerPlan& plan) {
+  placed_ = plan.Placed();
+  const std::vector<TWorkload> chosen = ChosenWorkloads(options_);
+  frmThreads->piCopies = 1;
+  frmThreads->fibCopies = 1;
+  for (std::size_t i = 0; i < chosen.size() && i < plan.copies.size(); ++i) {
+    (chosen[i] == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies) = plan.copies[i];
+  }
+  frmThreads->workerOrders.clear();
+  if (plan.Placed() || options_.verify) {
+    for (std::size_t slot = 0; slot < plan.processors.size() || slot < Total(plan.copies); ++slot) {
+      TWorkerOrders orders;
+      if (slot < plan.processors.size()) {
+        orders.processor = plan.processors[slot];
+        orders.fullSpeed = true;  // Windows may otherwise throttle a pinned worker
+      }
+      orders.keepResult = options_.verify;
+      frmThreads->workerOrders.push_back(orders);
+    }
+  }
+  names_ = {WorkloadLabel(TWorkload::wlPi, kPiDigits),
+            WorkloadLabel(TWorkload::wlFib, SettingsOf(options_).fibN)};
+  for (const TWorkload workload : kWorkloads) {
+    const std::int32_t copies =
+        workload == TWorkload::wlPi ? frmThreads->piCopies : frmThreads->fibCopies;
+    if (copies > 1) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of "literal" + std::string.
+      std::string& name = names_[static_cast<std::size_t>(workload)];
+      name += " x";
+      name += std::to_string(copies);
+    }
+  }
+}
+
+// The tables of a --scaling run, one per workload, and its rows into the record; a sweep cut
+// short by a wrong result has rows for the copy counts it finished.
+void TConsoleRun::EndSweep() {
+  record_.scaling = sweep_->Results();
+  bool first = true;
+  for (const std::string& table : sweep_->Tables()) {
+    if (!first) {
+      Out("");  // the last test's lines end in an empty line of their own
+    }
+    first = false;
+    std::size_t start = 0;
+    for (std::size_t end = table.find('\n'); end != std::string::npos;
+         start = end + 1, end = table.find('\n', start)) {
+      Out(table.substr(start, end - start));
+    }
+  }
+}
+
+void TConsoleRun::StartNextCopies() {
+  nextCopiesPending_ = false;
+  const std::vector<int>& counts = sweep_->Counts();
+  const auto at = std::find(counts.begin(), counts.end(), sweep_->Copies());
+  ApplyPlan(sweepPlans_[static_cast<std::size_t>(at - counts.begin())]);
+  recorder_->Restart();
+  frmThreads->edCount->SetText(IntToStr(MeasuredIterations()));
+  Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
+}
+
+void TConsoleRun::SetScaling(std::vector<int> counts, std::vector<TWorkerPlan> plans) {
+  sweep_.emplace(std::move(counts));
+  sweepPlans_ = std::move(plans);
+}
+
+void TConsoleRun::Measured(const TWorkerResult& measured) {
+  // A sweep's tests number their iterations from 1 each: the record numbers them on.
+  const TWorkerResult result = sweep_ ? sweep_->Add(measured) : measured;
   if (options_.verify) {
     Verify(result);
   }
@@ -447,7 +501,7 @@ std::string TConsoleRun::LiveText() const {
 
 bool TConsoleRun::TestRunning() const {
   return started_ && !record_.end && !record_.interrupted &&
-         (warmupOver_ || !frmThreads->StartBtn->Enabled());
+         (warmupOver_ || nextCopiesPending_ || !frmThreads->StartBtn->Enabled());
 }
 
 bool TConsoleRun::Tick() {
@@ -469,6 +523,10 @@ bool TConsoleRun::Tick() {
   }
   if (warmupOver_) {
     StartMeasuredTest();
+    return TestRunning();
+  }
+  if (nextCopiesPending_) {
+    StartNextCopies();
     return TestRunning();
   }
   // The main thread only waits here while the workers run: it reads the clock on their behalf.
@@ -546,7 +604,7 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       return plat::InterruptRequested() ? kExitInterrupted : kExitUsage;
     }
     const TTestSettings settings = SettingsOf(options);
-    const TRunShape shape{settings.fibN, settings.Workloads()};
+    const TRunShape shape{settings.fibN, settings.Workloads(), options.scaling};
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
       std::fputs(MessageLine(kCliProgramName, "cannot compare with the baseline '" +
@@ -565,10 +623,51 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   return RunConsoleTest(options, *plan, std::move(topology), std::move(baseline));
 }
 
+namespace {
+
+// The processors a sweep's workers may use: those of --cpus or --place where given (already
+// checked by PlanConsoleWorkers), else every usable one.
+int ScalingProcessors(const TCliOptions& options, const TProcessorTopology& topology) {
+  std::vector<int> candidates = topology.Indexes();
+  std::string error;
+  if (!options.cpus.empty()) {
+    if (std::optional<std::vector<int>> listed = ParseCpusOption(options.cpus, candidates, error)) {
+      candidates = std::move(*listed);
+    }
+  }
+  if (options.place) {
+    if (std::optional<std::vector<int>> ofClass =
+            ChooseClassProcessors(*options.place, topology, candidates, error)) {
+      candidates = std::move(*ofClass);
+    }
+  }
+  return static_cast<int>(candidates.size());
+}
+
+}  // namespace
+
 int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan, TProcessorTopology topology,
                    std::optional<TLoadedReport> baseline,
                    const std::function<void(const TConsoleRun&)>& ended) {
   TConsoleRun run(options);
+  if (options.scaling) {
+    // One test per copy count, each with as many workers of each workload, placed as the
+    // options place them.
+    const std::vector<int> counts = ScalingCopyCounts(ScalingProcessors(options, topology));
+    std::vector<TWorkerPlan> plans;
+    for (const int count : counts) {
+      std::string error;
+      std::optional<TWorkerPlan> counted =
+          PlanWorkers(TCopies{false, count}, options.cpus, options.place,
+                      static_cast<int>(ChosenWorkloads(options).size()), topology, error);
+      if (!counted) {
+        std::fputs(MessageLine(kCliProgramName, error).c_str(), stderr);
+        return kExitUsage;
+      }
+      plans.push_back(std::move(*counted));
+    }
+    run.SetScaling(counts, std::move(plans));
+  }
   run.SetPlacement(plan, std::move(topology));
   if (baseline) {
     run.SetBaseline(std::move(*baseline));

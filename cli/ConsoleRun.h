@@ -14,6 +14,7 @@
 #include "cli/CliOptions.h"
 #include "cli/LiveDisplay.h"
 #include "cli/PlacementOptions.h"
+#include "cli/ScalingSweep.h"
 #include "reports/ClockSampler.h"
 #include "reports/HtmlReport.h"
 #include "reports/MachineFacts.h"
@@ -68,6 +69,10 @@ class TConsoleRun {
   // classes and cores for the reports.
   void SetPlacement(TWorkerPlan plan, plat::TProcessorTopology topology);
 
+  // Before Start (--scaling): one test per copy count in `counts`, run one after the other
+  // with the workers of `plans` (one per count), recorded as one run with a table per workload.
+  void SetScaling(std::vector<int> counts, std::vector<TWorkerPlan> plans);
+
   // The results --verify checked so far.
   int Checked() const { return checked_; }
 
@@ -89,6 +94,9 @@ class TConsoleRun {
   std::int32_t MeasuredIterations() const;
   std::string CopiesText() const;
   void StartMeasuredTest();
+  void ApplyPlan(const TWorkerPlan& plan);
+  void StartNextCopies();
+  void EndSweep();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
   const std::string& Name(TWorkload workload) const {
@@ -126,6 +134,11 @@ class TConsoleRun {
   bool placed_ = false;            // the workers are pinned
   bool pinFailureWarned_ = false;  // one warning for all the workers that could not be
   int checked_ = 0;                // results --verify checked
+  // --scaling: the copy counts' tests, and the workers of each; when one has ended, the next
+  // turn of the loop starts the next.
+  std::optional<TScalingSweep> sweep_;
+  std::vector<TWorkerPlan> sweepPlans_;
+  bool nextCopiesPending_ = false;
 };
 
 // The whole console program after its options were read: checks the JSON and export

@@ -14,6 +14,7 @@
 #include "reports/JsonReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/RunHtml.h"
+#include "reports/ScalingComparison.h"
 #include "reports/TerminalText.h"
 
 using namespace plat;
@@ -40,10 +41,14 @@ void TRunReports::AddRow(const TWorkerRow& row) {
 }
 
 bool TRunReports::WriteCompleted() {
-  if (settings_.iterations > 1) {
-    WriteSummary();
+  // A --scaling run's times mix its copy counts, which its tables set apart: a summary or an
+  // outlier over all of them would only show that more copies take longer.
+  if (record_.scaling.empty()) {
+    if (settings_.iterations > 1) {
+      WriteSummary();
+    }
+    WarnOfOutliers();
   }
-  WarnOfOutliers();
   if (baseline_) {
     WriteComparison();
   }
@@ -126,6 +131,16 @@ void TRunReports::WarnOfOutliers() {
 }
 
 void TRunReports::WriteComparison() {
+  if (!record_.scaling.empty()) {
+    // A scaling run's summary mixes its copy counts: it compares count by count alone.
+    Out("");
+    scalingComparison_ =
+        ScalingBaselineLines(*baseline_, record_.scaling, TerminalShowsBlockCharacters());
+    for (const std::string& line : scalingComparison_) {
+      Out(line);
+    }
+    return;
+  }
   std::vector<TReportWorkload> run;
   for (const auto& [workload, measured] : record_.workloads) {
     const TSummary s = measured.seconds.Summary();
@@ -206,7 +221,7 @@ bool TRunReports::WriteHtml() {
   }
   const std::string page = RenderHtmlReport(
       HtmlPageForRun({settings_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
-                      comparisons_, machine_}));
+                      comparisons_, machine_, scalingComparison_}));
   if (options_.htmlPath == "-") {
     return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
            StandardOutputError() != 0;

@@ -71,6 +71,7 @@ class TRunReports {
   TSinks sinks_;
   std::optional<TLoadedReport> baseline_;
   std::vector<TWorkloadComparison> comparisons_;  // with the baseline, once the test ended
+  std::vector<std::string> scalingComparison_;    // a scaling run's, copy count by copy count
   std::unique_ptr<plat::TSafeFile> csv_;
   std::unique_ptr<plat::TSafeFile> markdown_;
 };

@@ -131,6 +131,18 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
                  FixedNumber(w.seconds.mean, 3) + " s" +
                  (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
     }
+    if (!r.scaling.empty()) {
+      // A scaling run's summary mixes its copy counts: the listing says so beside it.
+      int most = 0;
+      for (const TScalingResult& s : r.scaling) {
+        most = std::max(most, s.row.copies);
+      }
+      results += "  (--scaling to " + std::to_string(most) + " copies)";
+    }
+    if (!r.valid) {
+      // Marked first, where the eye lands: these times are not of a sound run.
+      results = "WRONG RESULTS (--verify)  " + results;
+    }
     table.push_back({"@" + std::to_string(row.run.id), DateAndTime(r.timestamp),
                      r.hostName.empty() ? "-" : FittedText(r.hostName, kHostColumns),
                      workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
@@ -329,6 +341,9 @@ std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bo
     const std::string machine = Machine(row.report);
     if (trends.find(machine) == trends.end()) {
       machines.push_back(machine);
+    }
+    if (!row.report.valid) {
+      continue;  // listed above, but its times are no point of the machine's trend
     }
     for (const TReportWorkload& w : row.report.workloads) {
       trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);

@@ -12,10 +12,11 @@ namespace {
 // only classes. Printing always uses the light scheme, on white.
 constexpr const char* kStyle = R"css(
 :root { color-scheme: light dark; --bg: #ffffff; --fg: #1b1f24; --muted: #5b6470; --grid: #d9dee5;
-  --panel: #f5f7fa; --s0: #2a6fdb; --s1: #d9480f; --s2: #2b8a3e; --s3: #862e9c; --warn: #9c4f00; }
+  --panel: #f5f7fa; --s0: #2a6fdb; --s1: #d9480f; --s2: #2b8a3e; --s3: #862e9c; --warn: #9c4f00;
+  --bad: #c92a2a; }
 @media (prefers-color-scheme: dark) {
   :root { --bg: #15181c; --fg: #e6e9ee; --muted: #9aa4b1; --grid: #333a43; --panel: #1e232a;
-    --s0: #6ea8fe; --s1: #ff8c5a; --s2: #69db7c; --s3: #da77f2; --warn: #ffb454; } }
+    --s0: #6ea8fe; --s1: #ff8c5a; --s2: #69db7c; --s3: #da77f2; --warn: #ffb454; --bad: #ff6b6b; } }
 @media print {
   :root { --bg: #ffffff; --fg: #000000; --muted: #444444; --grid: #cccccc; --panel: #ffffff; }
   section { break-inside: avoid; } }
@@ -32,6 +33,8 @@ td.num { text-align: right; font-variant-numeric: tabular-nums; }
 dl.facts { display: grid; grid-template-columns: max-content auto; gap: 0.15em 1.2em; }
 dl.facts dt { color: var(--muted); } dl.facts dd { margin: 0; }
 pre.lines { background: var(--panel); padding: 0.8em; overflow-x: auto; font-size: 13px; }
+.wrong { color: var(--bad); font-weight: 600; border-left: 4px solid var(--bad);
+  padding: 0.3em 0.8em; }
 .warning { color: var(--warn); } .omitted { color: var(--muted); font-style: italic; }
 svg.chart { width: 100%; height: auto; max-width: 640px; display: block; margin: 0.5em 0; }
 svg text { fill: var(--fg); font: 12px system-ui, sans-serif; } svg text.tick { fill: var(--muted); }
@@ -44,6 +47,7 @@ svg .series-1 polyline { stroke: var(--s1); } svg .series-1 circle, svg .series-
 svg .series-2 polyline { stroke: var(--s2); } svg .series-2 circle, svg .series-2 rect { fill: var(--s2); }
 svg .series-3 polyline { stroke: var(--s3); } svg .series-3 circle, svg .series-3 rect { fill: var(--s3); }
 svg text.series-0 { fill: var(--s0); } svg text.series-1 { fill: var(--s1); }
+svg text.series-2 { fill: var(--s2); } svg text.series-3 { fill: var(--s3); }
 )css";
 
 std::string Section(const std::string& heading, const std::string& body) {
@@ -135,6 +139,87 @@ std::string BaselineCharts(const THtmlPage& page) {
          SvgBarChart("Mean time against the baseline (whiskers: one standard deviation)", bars);
 }
 
+// Throughput and efficiency against copies, a series per workload (or per report's workload);
+// the throughput chart has the line every copy as fast as one alone would draw.
+std::string ScalingCharts(const std::vector<THtmlScaling>& scaling) {
+  TSvgLineChart throughput{
+      "Throughput against copies (1: one copy alone)", "copies", "throughput", {}, {}, {}, true};
+  throughput.xWhole = true;
+  TSvgLineChart efficiency{"Efficiency against copies",
+                           "copies",
+                           "efficiency [%]",
+                           {},
+                           100.0L,
+                           "100 %: every copy as fast as one alone",
+                           true};
+  efficiency.xWhole = true;
+  TSvgSeries ideal{"every copy as fast as one alone", {}, {}};
+  for (const THtmlScaling& s : scaling) {
+    TSvgSeries work{s.name, {}, {}};
+    TSvgSeries share{s.name, {}, {}};
+    TSvgSeries byClass{s.name + " by class", {}, {}};
+    for (const TScalingRow& row : s.rows) {
+      const long double copies = static_cast<long double>(row.copies);
+      work.x.push_back(copies);
+      work.y.push_back(row.throughput);
+      share.x.push_back(copies);
+      share.y.push_back(row.efficiency * 100.0L);
+      if (row.classEfficiency) {
+        byClass.x.push_back(copies);
+        byClass.y.push_back(*row.classEfficiency * 100.0L);
+      }
+      if (std::find(ideal.x.begin(), ideal.x.end(), copies) == ideal.x.end()) {
+        ideal.x.push_back(copies);
+      }
+    }
+    throughput.series.push_back(std::move(work));
+    efficiency.series.push_back(std::move(share));
+    if (!byClass.x.empty()) {
+      efficiency.series.push_back(std::move(byClass));
+    }
+  }
+  std::sort(ideal.x.begin(), ideal.x.end());
+  ideal.y = ideal.x;
+  // Room above the ideal's end and the 100 % line for the series' names.
+  const std::size_t names = throughput.series.size() + 1;
+  if (!ideal.x.empty()) {
+    throughput.yAtLeast = ideal.x.back() * (1.0L + 0.1L * static_cast<long double>(names));
+  }
+  efficiency.yAtLeast = 100.0L * (1.0L + 0.1L * static_cast<long double>(names));
+  throughput.series.push_back(std::move(ideal));
+  return SvgLineChart(throughput) + SvgLineChart(efficiency);
+}
+
+std::string ScalingSection(const THtmlPage& page) {
+  std::string html;
+  if (page.scalingTable) {
+    bool classes = false;
+    for (const THtmlScaling& s : page.scaling) {
+      for (const TScalingRow& row : s.rows) {
+        classes = classes || row.classEfficiency.has_value();
+      }
+    }
+    THtmlTable table{
+        {"Workload", "Copies", "Median time of one worker [s]", "Throughput", "Efficiency"}, {}, 1};
+    if (classes) {
+      table.header.push_back("By class");
+    }
+    for (const THtmlScaling& s : page.scaling) {
+      for (const TScalingRow& row : s.rows) {
+        table.rows.push_back({s.name, std::to_string(row.copies), FixedNumber(row.medianSeconds, 3),
+                              FixedNumber(row.throughput, 2),
+                              FixedNumber(row.efficiency * 100.0L, 0) + " %"});
+        if (classes) {
+          table.rows.back().push_back(
+              row.classEfficiency ? FixedNumber(*row.classEfficiency * 100.0L, 0) + " %" : "-");
+        }
+      }
+    }
+    html += Table(table);
+  }
+  return html + ScalingCharts(page.scaling);
+}
+
 std::string ClockChart(const std::vector<THtmlClockSample>& samples) {
   bool anyClock = false;
   bool anyTemperature = false;
@@ -207,6 +292,9 @@ std::string RenderHtmlReport(const THtmlPage& page) {
     }
     html += "</p>\n";
   }
+  for (const std::string& wrong : page.wrongResults) {
+    html += "<p class=\"wrong\" role=\"alert\">" + HtmlText(wrong) + "</p>\n";
+  }
   if (!page.facts.empty()) {
     html += Section("Machine", Facts(page));
   }
@@ -217,8 +305,18 @@ std::string RenderHtmlReport(const THtmlPage& page) {
     html += Section("Summary", Table(SummaryTable(page.workloads, page.incomparableScores)));
     html += Section("Times", TimeCharts(page.workloads));
   }
+  if (!page.scaling.empty()) {
+    html += Section("Scaling", ScalingSection(page));
+  }
   if (!page.baseline.empty()) {
     html += Section("Baseline", BaselineCharts(page));
+  }
+  if (!page.scalingBaseline.empty()) {
+    std::string body = "<pre class=\"lines\">";
+    for (const std::string& line : page.scalingBaseline) {
+      body += HtmlText(line) + "\n";
+    }
+    html += Section("Baseline", body + "</pre>\n");
   }
   if (page.reports) {
     std::string body = Table(*page.reports);
@@ -297,6 +395,28 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
       }
     }
   }
+  for (std::size_t r = 0; r < reports.size(); ++r) {
+    const std::string name = r < names.size() ? names[r] : reports[r].path;
+    if (!reports[r].valid) {
+      page.wrongResults.push_back(name +
+                                  ": wrong results. Its test computed a wrong result "
+                                  "(--verify), so its times are not those of a sound run.");
+    }
+    // The scaling runs among them, a series per report and workload in one pair of charts.
+    const std::size_t first = page.scaling.size();
+    for (const TScalingResult& s : reports[r].scaling) {
+      const std::string label = name + " " + WorkloadLabel(s.workload, s.argument);
+      auto series =
+          std::find_if(page.scaling.begin() + static_cast<std::ptrdiff_t>(first),
+                       page.scaling.end(), [&](const THtmlScaling& h) { return h.name == label; });
+      if (series == page.scaling.end()) {
+        page.scaling.push_back({label, {}});
+        series = page.scaling.end() - 1;
+      }
+      series->rows.push_back(s.row);
+    }
+  }
+  page.scalingTable = false;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     std::vector<TSvgBar> bars;
     for (std::size_t r = 0; r < reports.size(); ++r) {

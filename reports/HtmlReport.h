@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reports/ReportComparison.h"
+#include "reports/ScalingTable.h"
 #include "reports/SvgChart.h"
 #include "stats/Summary.h"
 
@@ -38,6 +39,12 @@ struct THtmlTable {
   std::size_t textColumns = 1;
 };
 
+// One series of a scaling chart: a workload's rows of one run, by copy count.
+struct THtmlScaling {
+  std::string name;  // "Fib(46)", or with several reports "2. host Fib(46)"
+  std::vector<TScalingRow> rows;
+};
+
 struct THtmlPage {
   std::string title;
   // When and where, in pieces: the program's own words, and at the odd places the texts from
@@ -60,6 +67,14 @@ struct THtmlPage {
   // Not sampled at all: none. Sampled where nothing could be read: an empty series.
   std::optional<std::vector<THtmlClockSample>> clock;
   std::vector<std::string> warnings;
+  // Shown first, in red: the run, or a report listed, computed wrong results (--verify).
+  std::vector<std::string> wrongResults;
+  // A --scaling run's table and charts of throughput and efficiency against copies; with
+  // several reports, their charts only.
+  std::vector<THtmlScaling> scaling;
+  bool scalingTable = true;
+  // A scaling run against its baseline, copy count by copy count, as lines of fixed width.
+  std::vector<std::string> scalingBaseline;
   // The workloads (by label) whose scores are not comparable with the reference machine's,
   // as the JSON report marks them: their scores say so wherever they are shown.
   std::vector<std::string> incomparableScores;

@@ -268,6 +268,22 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
     summary[WorkloadKey(workload)] = entry;
   }
   tail["summary"] = summary;
+  // A --scaling run's table, one entry per workload and copy count; absent in other runs.
+  if (!record.scaling.empty()) {
+    Json scaling = Json::array();
+    for (const TScalingResult& result : record.scaling) {
+      Json entry = {{"workload", WorkloadKey(result.workload)},
+                    {"copies", result.row.copies},
+                    {"median_seconds", Number(result.row.medianSeconds)},
+                    {"throughput", Number(result.row.throughput)},
+                    {"efficiency", Number(result.row.efficiency)}};
+      if (result.row.classEfficiency) {
+        entry["class_efficiency"] = Number(*result.row.classEfficiency);
+      }
+      scaling.push_back(entry);
+    }
+    tail["scaling"] = scaling;
+  }
   tail["interrupted"] = record.interrupted;
   tail["valid"] = record.valid;
   tail["errors"] = errors;

@@ -8,6 +8,7 @@
 
 #include "reports/BarChart.h"
 #include "reports/ResultExport.h"
+#include "reports/ScalingComparison.h"
 #include "reports/TerminalText.h"
 
 namespace {
@@ -145,7 +146,14 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     }
     table.plainRows.push_back(plain);
     table.shownRows.push_back(shown);
+    if (!report.valid) {
+      table.notes.push_back(std::to_string(table.shownRows.size()) + ". " +
+                            FittedText(MachineOf(report), kBarLabelColumns) +
+                            ": WRONG RESULTS: its test computed a wrong result (--verify), so its "
+                            "times are not those of a sound run");
+    }
   }
+  table.scaling = ScalingSideBySideLines(reports);
 
   // A chart per workload: each report's mean against the first report's.
   for (const auto& [key, argument] : columns) {
@@ -248,8 +256,13 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
                                                    ? std::optional<std::size_t>(r)
                                                    : std::nullopt));
   }
+  lines.insert(lines.end(), table.notes.begin(), table.notes.end());
   lines.emplace_back();
   lines.insert(lines.end(), table.chart.begin(), table.chart.end());
+  if (!table.scaling.empty()) {
+    lines.emplace_back();
+    lines.insert(lines.end(), table.scaling.begin(), table.scaling.end());
+  }
   return lines;
 }
 

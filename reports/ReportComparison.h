@@ -42,10 +42,14 @@ struct TReportTable {
   std::vector<std::vector<std::string>> plainRows;  // numbers for machines (CSV)
   std::vector<std::vector<std::string>> shownRows;  // numbers rounded for people
   std::vector<std::string> chart;
+  // Said under the table: the reports whose test computed wrong results (--verify).
+  std::vector<std::string> notes;
+  // The scaling runs among the reports, copy count by copy count (ScalingSideBySideLines).
+  std::vector<std::string> scaling;
 };
 TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks);
 
-// The table with its columns aligned, then the chart.
+// The table with its columns aligned, its notes, then the chart and the scaling runs' table.
 std::vector<std::string> ReportTableLines(const TReportTable& table);
 std::string ReportTableCsv(const TReportTable& table);
 std::string ReportTableMarkdown(const TReportTable& table);

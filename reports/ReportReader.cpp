@@ -182,7 +182,7 @@ class TReportBuilder {
     if (levels_.size() == 1) {
       return name == "program" || name == "report_format" || name == "version" ||
              name == "timestamp" || name == "system" || name == "interrupted" || name == "valid" ||
-             name == "options" || name == "summary";
+             name == "options" || name == "summary" || name == "scaling";
     }
     if (levels_.size() == 2 && topMember_ == "system") {
       return name == "processor_name" || name == "host_name";
@@ -541,6 +541,68 @@ TReportWorkload ReadWorkload(const TParsedReport& parsed, TWorkload which, std::
   return workload;
 }
 
+// The most copies a scaling row may name: far beyond any machine's processors.
+constexpr std::int32_t kMostCopies = 1 << 20;
+// Throughput is relative to one copy, so at most about the copies; efficiency about 1.
+constexpr double kLargestRatio = 1e9;
+
+// A --scaling run's rows, each checked: of a workload the report ran, a copy count at most once
+// per workload, times and ratios in range. A comparison sets them side by side count by count.
+std::vector<TScalingResult> ReadScaling(const Json& document, const TLoadedReport& report,
+                                        const std::string& path) {
+  std::vector<TScalingResult> results;
+  const auto found = document.find("scaling");
+  if (found == document.end()) {
+    return results;
+  }
+  if (!found->is_array()) {
+    Refuse(path, "malformed report: 'scaling' is not an array");
+  }
+  for (const Json& entry : *found) {
+    if (!entry.is_object()) {
+      Refuse(path, "malformed report: 'scaling[]' is not an object");
+    }
+    const Json& key = Member(entry, "workload", Json::value_t::string, "scaling[].workload", path);
+    const std::optional<TWorkload> workload = WorkloadFromKey(key.get<std::string>());
+    const auto ran =
+        std::find_if(report.workloads.begin(), report.workloads.end(),
+                     [&](const TReportWorkload& w) { return workload && w.workload == *workload; });
+    if (ran == report.workloads.end()) {
+      Refuse(path, "malformed report: 'scaling[].workload' " + Shown(key) +
+                       " is not among 'options.workloads'");
+    }
+    TScalingResult result;
+    result.workload = *workload;
+    result.argument = ran->argument;
+    result.row.copies = WholeNumber(entry, "copies", kMostCopies, "scaling[].copies", path);
+    if (result.row.copies < 1) {
+      Refuse(path, "malformed report: 'scaling[].copies' is out of range (0)");
+    }
+    result.row.medianSeconds =
+        Number(entry, "median_seconds", kLongestTime, "scaling[].median_seconds", path);
+    if (result.row.medianSeconds < kShortestTime) {
+      Refuse(path, "malformed report: 'scaling[].median_seconds' is below a nanosecond");
+    }
+    result.row.throughput =
+        Number(entry, "throughput", kLargestRatio, "scaling[].throughput", path);
+    result.row.efficiency =
+        Number(entry, "efficiency", kLargestRatio, "scaling[].efficiency", path);
+    if (entry.contains("class_efficiency")) {
+      result.row.classEfficiency =
+          Number(entry, "class_efficiency", kLargestRatio, "scaling[].class_efficiency", path);
+    }
+    const bool repeated = std::any_of(results.begin(), results.end(), [&](const TScalingResult& r) {
+      return r.workload == result.workload && r.row.copies == result.row.copies;
+    });
+    if (repeated) {
+      Refuse(path, "malformed report: 'scaling' names " + std::to_string(result.row.copies) +
+                       " copies of " + WorkloadKey(result.workload) + " twice");
+    }
+    results.push_back(result);
+  }
+  return results;
+}
+
 }  // namespace
 
 TLoadedReport ParseReport(const std::string& text, const std::string& path) {
@@ -635,6 +697,7 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
           comparable == pi->end() || !comparable->is_boolean() || comparable->get<bool>();
     }
   }
+  report.scaling = ReadScaling(document, report, path);
   return report;
 }
 
@@ -648,6 +711,18 @@ TLoadedReport ReadReport(const std::string& path) {
 }
 
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {
+  if (!baseline.valid) {
+    return "its test computed wrong results (--verify found an error): its times are not those "
+           "of a sound run";
+  }
+  // A scaling run's summary mixes its copy counts: its times compare only count by count.
+  if (!baseline.scaling.empty() && !run.scaling) {
+    return "the baseline is a --scaling run, this run is not: its times mix several copy counts";
+  }
+  if (baseline.scaling.empty() && run.scaling) {
+    return "this is a --scaling run, the baseline is not: there are no copy counts to set its "
+           "times beside";
+  }
   auto names = [](std::vector<TWorkload> workloads) {
     std::sort(workloads.begin(), workloads.end());  // in report order: pi before fib
     std::string text;

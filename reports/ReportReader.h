@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/TestRecords.h"
+#include "reports/ScalingTable.h"
 #include "stats/WelchTest.h"
 
 // The format of the JSON report this program writes. Reports without the field are of
@@ -44,8 +45,11 @@ struct TLoadedReport {
   // ("comparable": false in its summary).
   bool scoresComparable = true;
   // False when the report says its run found a wrong result ("valid": false): its times are
-  // of a machine that computed wrongly.
+  // of a machine that computed wrongly. Shown as such wherever it is listed, and refused as a
+  // baseline.
   bool valid = true;
+  // A --scaling run's rows, each workload's by copy count; empty for any other run.
+  std::vector<TScalingResult> scaling;
 };
 
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's
@@ -61,7 +65,9 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path);
 struct TRunShape {
   std::int32_t fibN;
   std::vector<TWorkload> workloads;
+  bool scaling = false;  // --scaling: its times are set beside the baseline's copy count by count
 };
 
-// Empty when the baseline can be compared with the run; otherwise why not.
+// Empty when the baseline can be compared with the run; otherwise why not: among the reasons a
+// baseline whose results were wrong, and a scaling run set against one that is not.
 std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);

@@ -91,6 +91,20 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   if (!ScoresComparable(input.settings)) {
     page.incomparableScores.push_back(WorkloadLabel(TWorkload::wlPi, kPiDigits));
   }
+  if (!record.valid) {
+    page.wrongResults.push_back(
+        "The results were wrong: a worker computed a wrong result (--verify found it), so these "
+        "times are not those of a sound run and cannot serve as a baseline.");
+  }
+  // A --scaling run: each workload's rows, in the record's order.
+  for (const TScalingResult& s : record.scaling) {
+    const std::string label = WorkloadLabel(s.workload, s.argument);
+    if (page.scaling.empty() || page.scaling.back().name != label) {
+      page.scaling.push_back({label, {}});
+    }
+    page.scaling.back().rows.push_back(s.row);
+  }
+  page.scalingBaseline = input.scalingBaseline;
   page.baselineName = input.baselineName;
   page.baseline = input.baseline;
   for (const TRunWarning& warning : record.warnings) {

@@ -17,6 +17,9 @@ struct TRunHtmlInput {
   std::string baselineName;                   // empty without a baseline
   std::vector<TWorkloadComparison> baseline;  // each workload against it
   const TMachineFacts& machine;
+  // A --scaling run against a scaling baseline: the comparison copy count by copy count, as
+  // the terminal shows it (ScalingBaselineLines).
+  std::vector<std::string> scalingBaseline{};
 };
 
 THtmlPage HtmlPageForRun(const TRunHtmlInput& input);

@@ -10,6 +10,7 @@
 #include "reports/ClockSampler.h"
 #include "reports/FleetFacts.h"
 #include "reports/RunWarnings.h"
+#include "reports/ScalingTable.h"
 #include "stats/Summary.h"
 
 // What a test measured of one workload, as running statistics: the memory a test needs does
@@ -34,6 +35,8 @@ struct TRunRecord {
   std::vector<TRunWarning> warnings;  // in the order they were given
   bool slowerThanBaseline = false;    // beyond --fail-if-slower
   TClockSeries clock;                 // the processors' clock during the measured test
+  // A --scaling run: each workload's row per copy count, workload by workload; empty otherwise.
+  std::vector<TScalingResult> scaling;
 
   // Counts one worker's completion into its workload's statistics.
   void Add(const TWorkerResult& result) {

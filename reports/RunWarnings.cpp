@@ -123,22 +123,22 @@ std::optional<TRunWarning> TDisturbanceTally::Closing(const std::string& name) c
     return std::nullopt;
   }
   const bool one = disturbed_ == 1;
+  // "6–36 %", or "12 %" when the shares round alike.
   std::string shares = FixedNumber(lowestShare_ * 100.0L, 0);
   if (FixedNumber(highestShare_ * 100.0L, 0) != shares) {
-    shares += " to " + FixedNumber(highestShare_ * 100.0L, 0);
+    shares += "\u2013";
+    shares += FixedNumber(highestShare_ * 100.0L, 0);
   }
-  const TWorst& worst = worst_.front();
-  TRunWarning warning{"disturbed",
-                      name + ": " + std::to_string(disturbed_) + " of " + std::to_string(workers_) +
-                          " workers " + (one ? "was" : "were") + " descheduled or suspended for " +
-                          shares + " % of " + (one ? "its" : "their") + " time (" +
-                          (one ? "" : "the worst: ") + "iteration " +
-                          std::to_string(worst.iteration.iteration) + ", computed for " +
-                          FixedNumber(worst.cpuSeconds, 3) + " s of " +
-                          FixedNumber(worst.iteration.seconds, 3) + " s)",
-                      disturbed_,
-                      workers_,
-                      {}};
+  // Workers are counted over every iteration: with --copies 8 and 2 iterations, "of 16".
+  std::string message = name;
+  message += ": ";
+  message += std::to_string(disturbed_);
+  message += " of ";
+  message += std::to_string(workers_);
+  message += one ? " workers was descheduled (" : " workers were descheduled (";
+  message += shares;
+  message += one ? " % of its time)" : " % of their time)";
+  TRunWarning warning{"disturbed", message, disturbed_, workers_, {}};
   for (const TWorst& w : worst_) {
     warning.worst.push_back(w.iteration);
   }

@@ -62,8 +62,8 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker);
 
 // The disturbances of one workload's workers over a run, in one warning at its end however
 // many workers ran (every iteration starts new ones, and --copies runs many at once): "Pi(15000):
-// 7 of 16 workers were descheduled or suspended for 6 to 36 % of their time", with the worst
-// few named. A warning per worker would bury everything else on a busy machine, and a run of a
+// 7 of 16 workers were descheduled (6–36 % of their time)", the workers counted over every
+// iteration, with the iterations of the worst few in the JSON report. A warning per worker would bury everything else on a busy machine, and a run of a
 // million iterations must not fill the memory with warnings.
 class TDisturbanceTally {
  public:

@@ -2,9 +2,12 @@
 // its own, and the table sets their median times side by side as work finished per second.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/TestRecords.h"
 
 // One copy count's test of one workload.
 struct TScalingPoint {
@@ -25,6 +28,14 @@ struct TScalingRow {
   // Hybrid machines: throughput against the sum of what one copy does alone on each class of
   // core the workers ran on, so that efficiency cores joining in do not read as poor scaling.
   std::optional<long double> classEfficiency{};
+};
+
+// One row of one workload's table, as a scaling run's record keeps it, its JSON report writes it
+// and the reader reads it back.
+struct TScalingResult {
+  TWorkload workload = TWorkload::wlPi;
+  std::int32_t argument = 0;  // digits or n
+  TScalingRow row;
 };
 
 // The rows, in the order of `points`. The reference is the point with one copy (else the

@@ -204,6 +204,9 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
   if (chart.marker && std::isfinite(*chart.marker)) {
     ys.push_back(*chart.marker);
   }
+  if (chart.yAtLeast && std::isfinite(*chart.yAtLeast) && !ys.empty()) {
+    ys.push_back(*chart.yAtLeast);
+  }
   const int plotBottom = kLineChartHeight - kAxisRoom;
   std::string svg = SvgOpen(chart.title, kLineChartHeight);
   if (ys.empty() || xs.empty()) {
@@ -219,7 +222,14 @@ std::string SvgLineChart(const TSvgLineChart& chart) {
   if (yTicks.front() > 0) {
     svg += AxisBreak(kPlotLeft, plotBottom - 8, true);
   }
-  const std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
+  std::vector<long double> xTicks = NiceTicks(*xMin, *xMax);
+  if (chart.xWhole && (xTicks.size() < 2 || xTicks[1] - xTicks[0] < 1.0L)) {
+    // Steps of less than one between whole things: a tick at each whole number instead.
+    xTicks.clear();
+    for (long double tick = std::ceil(*xMin); tick <= *xMax; tick += 1.0L) {
+      xTicks.push_back(tick);
+    }
+  }
   for (const long double tick : xTicks) {
     if (tick >= *xMin && tick <= *xMax) {
       svg += TextAt(x(tick), plotBottom + 16, Num(tick, TickDecimals(xTicks)), "middle", "tick");

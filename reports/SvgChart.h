@@ -27,6 +27,11 @@ struct TSvgLineChart {
   bool yFromZero = true;  // times start at zero; a clock's MHz need not
   // The colour of the first series: a workload keeps its colour in every chart.
   std::size_t firstColour = 0;
+  // The x axis counts whole things (copies): no tick between two whole numbers.
+  bool xWhole = false;
+  // The value axis reaches at least this far, so that the series' names in the top right
+  // corner stay clear of a line that ends up there (a scaling chart's ideal).
+  std::optional<long double> yAtLeast{};
 };
 
 // A box per group: minimum, quartiles, median and maximum, with the values themselves as dots

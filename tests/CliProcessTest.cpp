@@ -465,7 +465,7 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
   child.Signal(SIGCONT);
   ASSERT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_NE(child.Err().find("tandrel-bench-cli: warning: Fib(42): 1 of 1 workers was "
-                             "descheduled or suspended for "),
+                             "descheduled ("),
             std::string::npos)
       << child.Err();
 
@@ -1491,6 +1491,48 @@ TEST(CliProcessTest, ADurationRunsIterationsUntilTheTimeIsUp) {
   EXPECT_GT(document["iterations"].size(), 1u);
   EXPECT_EQ(document["options"]["iterations"], document["iterations"].size());
   EXPECT_FALSE(document["interrupted"]);
+}
+
+// --scaling runs one test per copy count, 1, 2, 4, ... up to every processor the program may
+// use, as one run: a table per workload on standard output, the rows in the JSON report (which
+// the schema accepts), each copy count's iterations numbered on from the last.
+TEST(CliProcessTest, ScalingRunsEachCopyCountAsOneRun) {
+  TempFolder folder;
+  const std::string path = folder.File("scaling.json");
+  Child child({"--scaling", "-w", "fib", "-n", "5", "-i", "1", "--no-warnings", "--no-history",
+               "--json", path});
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  // The counts follow from the program's own count, not from this machine's assumed one.
+  const int usable = document["system"]["usable_logical_processors"].get<int>();
+  std::vector<int> counts;
+  for (int n = 1; n < usable; n *= 2) {
+    counts.push_back(n);
+  }
+  counts.push_back(usable);
+  const nlohmann::json& rows = document["scaling"];
+  ASSERT_EQ(rows.size(), counts.size()) << rows.dump();
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(rows[k]["workload"], "fib");
+    EXPECT_EQ(rows[k]["copies"], counts[k]);
+    EXPECT_GT(rows[k]["median_seconds"].get<double>(), 0.0);
+    ASSERT_EQ(document["iterations"][k]["index"], k + 1);
+    EXPECT_EQ(document["iterations"][k]["workers"].size(), static_cast<std::size_t>(counts[k]));
+  }
+  EXPECT_EQ(rows[0]["throughput"], 1.0);
+  EXPECT_EQ(rows[0]["efficiency"], 1.0);
+  const std::string table =
+      "Scaling of Fib(5) (median time of one worker)\n"
+      "copies    seconds  throughput  efficiency\n"
+      "     1 ";
+  EXPECT_NE(child.Out().find(table), std::string::npos) << child.Out();
+  if (usable >= 2) {
+    EXPECT_NE(child.Out().find("\n     2 "), std::string::npos) << child.Out();
+  }
+  const std::string validate =
+      std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + REPORT_SCHEMA + " " + path;
+  EXPECT_EQ(std::system(validate.c_str()), 0);
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ TEST(RunWarningsTest, DisturbedWorkersAreOneWarningPerWorkload) {
   ASSERT_TRUE(warning);
   EXPECT_EQ(warning->kind, "disturbed");
   EXPECT_EQ(warning->message,
-            "Pi(15000): 7 of 16 workers were descheduled or suspended for 6 to 36 % of their "
-            "time (the worst: iteration 3, computed for 0.640 s of 1.000 s)");
+            "Pi(15000): 7 of 16 workers were descheduled (6\u201336 % of their time)");
   EXPECT_EQ(warning->count, 7U);
   EXPECT_EQ(warning->judged, 16U);
   ASSERT_EQ(warning->worst.size(), kWarnedIterationsListed);
@@ -110,8 +109,7 @@ TEST(RunWarningsTest, DisturbedWorkersAreOneWarningPerWorkload) {
   single.Add({1, "Fib(42)", 1.0L, 0.5L});
   single.Add({2, "Fib(42)", 1.0L, 1.0L});
   EXPECT_EQ(single.Closing("Fib(42)")->message,
-            "Fib(42): 1 of 2 workers was descheduled or suspended for 50 % of its time "
-            "(iteration 1, computed for 0.500 s of 1.000 s)");
+            "Fib(42): 1 of 2 workers was descheduled (50 % of its time)");
   TDisturbanceTally calm;
   calm.Add({1, "Fib(42)", 1.0L, 1.0L});
   calm.Add({2, "Fib(42)", 1.0L, std::nullopt});
