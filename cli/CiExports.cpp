@@ -1,7 +1,6 @@
 #include "cli/CiExports.h"
 
-#include <cstdio>
-
+#include "cli/Diagnostics.h"
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/SafeFile.h"
 #include "reports/GithubBenchmarkExport.h"
@@ -36,8 +35,7 @@ bool WriteCiExports(const TCiExportPaths& paths, const TExportedMachine& machine
     // "-" is standard output, whose lost writes the program reports when it ends.
     plat::TSafeFile file(e.path);
     if (!file.Open() || !file.Write(e.text(machine, workloads, gate)) || !file.Commit()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   file.Error().c_str());
+      Diagnose("cannot write '" + e.path + "': " + file.Error());
       written = false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/Diagnostics.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
@@ -25,7 +26,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
-    std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
+    Diagnose(unwritable, err);
     return 2;
   }
   std::vector<TLoadedReport> reports;
@@ -33,7 +34,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     try {
       reports.push_back(ReadReport(path));
     } catch (const EReportRefused& refusal) {
-      std::fputs(MessageLine(kCliProgramName, refusal.what()).c_str(), err);
+      Diagnose(refusal.what(), err);
       // Ctrl-C while a report was read or parsed ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
@@ -74,8 +75,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
       // Exact into a file or a pipe; on a terminal, a report's escapes are shown, not obeyed.
       out(toTerminal ? ShowableLines(e.text) : e.text);
     } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
-      std::fputs(MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + error).c_str(),
-                 err);
+      Diagnose("cannot write '" + e.path + "': " + error, err);
       status = 1;
     }
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/Diagnostics.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
@@ -35,21 +36,15 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
   if (skipped.empty()) {
     return;
   }
-  std::fputs(
-      MessageLine(kCliProgramName, std::to_string(skipped.size()) + " file" +
-                                       (skipped.size() == 1 ? "" : "s") +
-                                       " named like saved runs in '" + history.Folder() + "' " +
-                                       (skipped.size() == 1 ? "is" : "are") + " left out:")
-          .c_str(),
-      err);
+  Diagnose(std::to_string(skipped.size()) + " file" + (skipped.size() == 1 ? "" : "s") +
+               " named like saved runs in '" + history.Folder() + "' " +
+               (skipped.size() == 1 ? "is" : "are") + " left out:",
+           err);
   for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
-    std::fputs(
-        MessageLine(kCliProgramName, "  " + FileNameOf(skipped[i].path) + ": " + skipped[i].reason)
-            .c_str(),
-        err);
+    Diagnose("  " + FileNameOf(skipped[i].path) + ": " + skipped[i].reason, err);
   }
   if (skipped.size() > kSkippedNamed) {
-    std::fprintf(err, "%s:   and %zu more\n", kCliProgramName, skipped.size() - kSkippedNamed);
+    Diagnose("  and " + std::to_string(skipped.size() - kSkippedNamed) + " more", err);
   }
 }
 
@@ -88,10 +83,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const THistoryScan scan = history.Scan();
   if (!scan.error.empty()) {
-    std::fputs(MessageLine(kCliProgramName,
-                           "cannot read the history in '" + history.Folder() + "': " + scan.error)
-                   .c_str(),
-               err);
+    Diagnose("cannot read the history in '" + history.Folder() + "': " + scan.error, err);
     return 2;
   }
   // The page must not replace a saved run it is made from, nor anything else named like one:
@@ -106,7 +98,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     }
     const std::string unwritable = CheckOutputFiles(options, read);
     if (!unwritable.empty()) {
-      std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
+      Diagnose(unwritable, err);
       return 2;
     }
   }
@@ -168,9 +160,6 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
   if (file.Open() && file.Write(html) && file.Commit()) {
     return 0;
   }
-  std::fputs(
-      MessageLine(kCliProgramName, "cannot write '" + options.htmlPath + "': " + file.Error())
-          .c_str(),
-      err);
+  Diagnose("cannot write '" + options.htmlPath + "': " + file.Error(), err);
   return 1;
 }

@@ -1,11 +1,10 @@
 #include "cli/RunReports.h"
 
 #include <cstdio>
-
 #include <string_view>
-#include "cli/CiExports.h"
 
-#include "platform/system/ProgramFacts.h"
+#include "cli/CiExports.h"
+#include "cli/Diagnostics.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/SysUtils.h"
@@ -66,9 +65,7 @@ bool TRunReports::OpenExports() {
     }
     e.file = std::make_unique<TSafeFile>(e.path);
     if (!e.file->Open() || !e.file->Write(e.header)) {
-      std::fputs(
-          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
-          stderr);
+      Diagnose("cannot write '" + e.path + "': " + e.file->Error());
       return false;
     }
   }
@@ -99,9 +96,7 @@ bool TRunReports::WriteExports() {
       ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
     }
     if (!ok || !e.file->Commit()) {
-      std::fputs(
-          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
-          stderr);
+      Diagnose("cannot write '" + e.path + "': " + e.file->Error());
       written = false;
     }
   }
@@ -147,9 +142,9 @@ void TRunReports::WriteComparison() {
   // failed step and no reason.
   for (const TWorkloadComparison& c : comparisons_) {
     if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
-      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
-                   PlainNumber(options_.failIfSlowerPercent).c_str(),
-                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
+      Diagnose("slower than the baseline by more than " +
+               PlainNumber(options_.failIfSlowerPercent) +
+               " %: " + VerdictLine(c, TerminalShowsBlockCharacters()));
     }
   }
   std::fflush(stderr);
@@ -191,10 +186,7 @@ bool TRunReports::WriteJson(TIterationLog* log) {
   }
   if (!written) {
     const std::string reason = !file.Error().empty() ? file.Error() : log->Error();
-    std::fputs(MessageLine(kCliProgramName,
-                           "cannot write the JSON report to '" + options_.jsonPath + "': " + reason)
-                   .c_str(),
-               stderr);
+    Diagnose("cannot write the JSON report to '" + options_.jsonPath + "': " + reason);
     return false;
   }
   return true;
@@ -215,10 +207,7 @@ bool TRunReports::WriteHtml() {
   if (file.Open() && file.Write(page) && file.Commit()) {
     return true;
   }
-  std::fputs(
-      MessageLine(kCliProgramName, "cannot write '" + options_.htmlPath + "': " + file.Error())
-          .c_str(),
-      stderr);
+  Diagnose("cannot write '" + options_.htmlPath + "': " + file.Error());
   return false;
 }
 
@@ -231,10 +220,7 @@ void TRunReports::SaveRun(TIterationLog* log) {
   std::string error;
   if (!SaveToHistory(THistory(options_.historyFolder), settings_, record_, *log, machine_, saved,
                      error)) {
-    std::fputs(MessageLine(kCliProgramName, "the run was not saved to the history in '" +
-                                                options_.historyFolder + "': " + error)
-                   .c_str(),
-               stderr);
+    Diagnose("the run was not saved to the history in '" + options_.historyFolder + "': " + error);
     std::fflush(stderr);
   }
 }
