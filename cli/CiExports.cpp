@@ -1,8 +1,7 @@
 #include "cli/CiExports.h"
 
-#include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
 #include "reports/GithubBenchmarkExport.h"
 #include "reports/PrometheusExport.h"
 
@@ -30,12 +29,9 @@ bool WriteCiExports(const TCiExportPaths& paths, const TExportedMachine& machine
     if (e.path.empty()) {
       continue;
     }
-    // Written to a temporary file beside the target and renamed over it: a scraper or a CI
-    // step reading the file meanwhile sees the previous run whole, never half of this one.
-    // "-" is standard output, whose lost writes the program reports when it ends.
-    plat::TSafeFile file(e.path);
-    if (!file.Open() || !file.Write(e.text(machine, workloads, gate)) || !file.Commit()) {
-      Diagnose("cannot write '" + e.path + "': " + file.Error());
+    // Replaced whole: a scraper or a CI step reading the file meanwhile sees the previous run
+    // whole, never half of this one.
+    if (!WriteWholeFile(e.path, e.text(machine, workloads, gate))) {
       written = false;
     }
   }

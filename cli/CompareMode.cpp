@@ -3,24 +3,14 @@
 #include <vector>
 
 #include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
-#include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 #include "reports/TerminalText.h"
-
-bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
-  plat::TSafeFile file(path);
-  if (!file.Open() || !file.Write(text) || !file.Commit()) {
-    error = file.Error();
-    return false;
-  }
-  return true;
-}
 
 int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
@@ -61,7 +51,6 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
         reports, names, table));
   }
   int status = 0;
-  const bool toTerminal = plat::StandardOutputIsTerminal();
   const struct {
     const std::string& path;
     std::string text;
@@ -70,12 +59,10 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
       {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
       {options.htmlPath, html}};
   for (const auto& e : exports) {
-    std::string error;
-    if (e.path == "-") {
-      // Exact into a file or a pipe; on a terminal, a report's escapes are shown, not obeyed.
-      out(toTerminal ? ShowableLines(e.text) : e.text);
-    } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
-      Diagnose("cannot write '" + e.path + "': " + error, err);
+    const TExportTarget target(e.path);
+    if (target.IsStandardOutput()) {
+      out(ForStandardOutput(e.text));
+    } else if (target.IsFile() && !WriteWholeFile(e.path, e.text, err)) {
       status = 1;
     }
   }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
@@ -151,15 +151,10 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     ++page.reports->textColumns;
   }
   const std::string html = RenderHtmlReport(page);
-  if (options.htmlPath == "-") {
+  if (TExportTarget(options.htmlPath).IsStandardOutput()) {
     // Not through `out`, which carries the listing: --quiet keeps that off, never the page.
-    plat::WriteStandardOutput(plat::StandardOutputIsTerminal() ? ShowableLines(html) : html);
+    plat::WriteStandardOutput(ForStandardOutput(html));
     return 0;
   }
-  plat::TSafeFile file(options.htmlPath);
-  if (file.Open() && file.Write(html) && file.Commit()) {
-    return 0;
-  }
-  Diagnose("cannot write '" + options.htmlPath + "': " + file.Error(), err);
-  return 1;
+  return WriteWholeFile(options.htmlPath, html, err) ? 0 : 1;
 }

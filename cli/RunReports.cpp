@@ -5,6 +5,7 @@
 
 #include "cli/CiExports.h"
 #include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/SysUtils.h"
@@ -13,7 +14,6 @@
 #include "reports/JsonReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/RunHtml.h"
-#include "reports/TerminalText.h"
 
 using namespace plat;
 
@@ -135,7 +135,8 @@ void TRunReports::WriteComparison() {
   }
   record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
                                SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
-  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
+  if (!record_.slowerThanBaseline ||
+      (!options_.quiet && !TExportTarget(options_.jsonPath).IsStandardOutput())) {
     return;
   }
   // Standard output showed none of the verdicts: without these lines a CI log would hold a
@@ -168,10 +169,11 @@ void TRunReports::WriteSummary() {
 }
 
 bool TRunReports::WriteJson(TIterationLog* log) {
-  if (options_.jsonPath.empty()) {
+  const TExportTarget target(options_.jsonPath);
+  if (!target.Wanted()) {
     return true;
   }
-  if (options_.jsonPath == "-") {
+  if (target.IsStandardOutput()) {
     // A failure here is the standard output's: it is reported when the program ends.
     return WriteJsonReport(settings_, record_, *log, machine_,
                            [](std::string_view part) { return WriteStandardOutput(part); }) ||
@@ -193,22 +195,17 @@ bool TRunReports::WriteJson(TIterationLog* log) {
 }
 
 bool TRunReports::WriteHtml() {
-  if (options_.htmlPath.empty()) {
+  const TExportTarget target(options_.htmlPath);
+  if (!target.Wanted()) {
     return true;
   }
   const std::string page = RenderHtmlReport(
       HtmlPageForRun({settings_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
                       comparisons_, machine_}));
-  if (options_.htmlPath == "-") {
-    return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
-           StandardOutputError() != 0;
+  if (target.IsStandardOutput()) {
+    return WriteStandardOutput(ForStandardOutput(page)) || StandardOutputError() != 0;
   }
-  TSafeFile file(options_.htmlPath);
-  if (file.Open() && file.Write(page) && file.Commit()) {
-    return true;
-  }
-  Diagnose("cannot write '" + options_.htmlPath + "': " + file.Error());
-  return false;
+  return WriteWholeFile(options_.htmlPath, page);
 }
 
 // A history that cannot be written costs a line, never the test's own status.
