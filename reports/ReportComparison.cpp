@@ -47,6 +47,33 @@ std::string RatioText(const TComparison& c, bool unicode) {
   return FixedNumber(c.ratio, 2) + " " + signs.times + (c.faster ? " faster " : " slower ") + band;
 }
 
+std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {
+  auto names = [](std::vector<TWorkload> workloads) {
+    std::sort(workloads.begin(), workloads.end());  // in report order: pi before fib
+    std::string text;
+    for (const TWorkload workload : workloads) {
+      text += text.empty() ? "" : " and ";
+      text += WorkloadKey(workload);
+    }
+    return text;
+  };
+  std::vector<TWorkload> baselineKeys;
+  for (const TReportWorkload& w : baseline.workloads) {
+    baselineKeys.push_back(w.workload);
+  }
+  if (names(baselineKeys) != names(run.workloads)) {
+    return "the baseline ran " + names(baselineKeys) + ", this run " + names(run.workloads) +
+           ": a different set of workloads, whose times are not comparable";
+  }
+  const bool fib = std::find(run.workloads.begin(), run.workloads.end(), TWorkload::wlFib) !=
+                   run.workloads.end();
+  if (fib && baseline.fibN != run.fibN) {
+    return "the baseline ran Fibonacci n = " + std::to_string(baseline.fibN) +
+           ", this run n = " + std::to_string(run.fibN) + ": a different Fibonacci n";
+  }
+  return "";
+}
+
 std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseline,
                                                      const std::vector<TReportWorkload>& run) {
   std::vector<TWorkloadComparison> comparisons;

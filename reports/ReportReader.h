@@ -53,12 +53,3 @@ struct TLoadedReport {
 TLoadedReport ReadReport(const std::string& path);
 // The same, from the document's text; `path` only names it in messages.
 TLoadedReport ParseReport(const std::string& text, const std::string& path);
-
-// What this run will measure, to set beside a baseline.
-struct TRunShape {
-  std::int32_t fibN;
-  std::vector<TWorkload> workloads;
-};
-
-// Empty when the baseline can be compared with the run; otherwise why not.
-std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);
