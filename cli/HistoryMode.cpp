@@ -1,6 +1,8 @@
 #include "cli/HistoryMode.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -11,8 +13,11 @@
 #include "platform/system/ProgramFacts.h"
 #include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
+#include "reports/NumberText.h"
 #include "reports/ReportComparison.h"
+#include "reports/Sparkline.h"
 #include "reports/TerminalText.h"
+#include "reports/TextTable.h"
 
 namespace {
 
@@ -46,6 +51,45 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
   if (skipped.size() > kSkippedNamed) {
     Diagnose("  and " + std::to_string(skipped.size() - kSkippedNamed) + " more", err);
   }
+}
+
+// Shown as text whatever a saved report holds: a host name or processor name comes from the
+// machine's own files, and must not drive the terminal.
+std::string Machine(const TLoadedReport& report) {
+  std::string machine = report.hostName.empty() ? "-" : ShownText(report.hostName);
+  return report.processorName.empty() ? machine : machine + ", " + ShownText(report.processorName);
+}
+
+// A host's column in the listing: the full name stays in the saved report.
+constexpr std::size_t kHostColumns = 40;
+
+std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
+  std::vector<std::vector<std::string>> table = {
+      {"id", "date and time (UTC)", "host", "workloads", "iterations", "results"}};
+  for (const THistoryRow& row : rows) {
+    const TLoadedReport& r = row.report;
+    std::string workloads;
+    std::string results;
+    std::size_t iterations = 0;
+    for (const TReportWorkload& w : r.workloads) {
+      workloads += workloads.empty() ? "" : "+";
+      workloads += WorkloadKey(w.workload);
+      iterations = std::max(iterations, w.seconds.count);
+      results += (results.empty() ? "" : "  ") + WorkloadLabel(w.workload, w.argument) + " " +
+                 FixedNumber(w.seconds.mean, 3) + " s" +
+                 (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
+    }
+    table.push_back({"@" + std::to_string(row.run.id), RunDateAndTime(r.timestamp),
+                     r.hostName.empty() ? "-" : FittedText(r.hostName, kHostColumns),
+                     workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
+                     results});
+  }
+  const std::vector<std::size_t> widths = ColumnWidths(table);
+  std::vector<std::string> lines;
+  for (const auto& line : table) {
+    lines.push_back(TableLine(line, widths, line.size()));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -157,4 +201,34 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     return 0;
   }
   return WriteWholeFile(options.htmlPath, html, err) ? 0 : 1;
+}
+
+std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks) {
+  if (rows.empty()) {
+    return {"No runs are saved yet."};
+  }
+  std::vector<std::string> lines = RunLines(rows);
+  // Each machine's trend, per workload, over its runs in the order they were saved.
+  std::map<std::string, std::map<std::string, std::vector<long double>>> trends;
+  std::vector<std::string> machines;
+  for (const THistoryRow& row : rows) {
+    const std::string machine = Machine(row.report);
+    if (trends.find(machine) == trends.end()) {
+      machines.push_back(machine);
+    }
+    for (const TReportWorkload& w : row.report.workloads) {
+      trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);
+    }
+  }
+  lines.emplace_back();
+  lines.push_back("Mean time per run, oldest first:");
+  for (const std::string& machine : machines) {
+    lines.push_back(machine + ":");
+    for (const auto& [label, means] : trends[machine]) {
+      lines.push_back("  " + PaddedText(label, 10) + " " + Sparkline(means, blocks) + "  " +
+                      FixedNumber(means.front(), 3) + " s .. " + FixedNumber(means.back(), 3) +
+                      " s");
+    }
+  }
+  return lines;
 }

@@ -9,6 +9,7 @@
 #include "reports/BarChart.h"
 #include "reports/ResultExport.h"
 #include "reports/TerminalText.h"
+#include "reports/TextTable.h"
 
 namespace {
 
@@ -252,22 +253,13 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
     --total;
   }
   auto format = [&](const std::vector<std::string>& row, std::optional<std::size_t> r) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      std::string cell = row[i];
-      if (i < 3 && r) {
-        cell = i == 0 ? MiddleShortenedText(name(*r, i), widths[i])
-                      : FittedText(name(*r, i), widths[i]);
-      }
-      const std::size_t shown = DisplayWidth(cell);
-      const std::string padding(widths[i] > shown ? widths[i] - shown : 0, ' ');
-      // Names to the left, numbers to the right.
-      line += (i == 0 ? "" : "  ") + (i < 3 ? cell + padding : padding + cell);
+    std::vector<std::string> cells = row;
+    for (std::size_t i = 0; i < 3 && i < cells.size() && r; ++i) {
+      cells[i] =
+          i == 0 ? MiddleShortenedText(name(*r, i), widths[i]) : FittedText(name(*r, i), widths[i]);
     }
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    return line;
+    // Names to the left, numbers to the right.
+    return TableLine(cells, widths, 3);
   };
   std::vector<std::string> lines = {format(table.header, std::nullopt)};
   for (std::size_t r = 0; r < table.shownRows.size(); ++r) {

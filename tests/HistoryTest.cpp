@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/HistoryMode.h"
 #include "reports/Sparkline.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "app/ThSort.h"
 #include "app/WindowHistory.h"
 #include "platform/system/MainThread.h"
+#include "reports/ReportReader.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
