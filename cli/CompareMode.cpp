@@ -43,8 +43,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
   if (!options.htmlPath.empty()) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      names.push_back(std::to_string(i + 1) + ". " +
-                      (reports[i].hostName.empty() ? "-" : ShownText(reports[i].hostName)));
+      names.push_back(std::to_string(i + 1) + ". " + ShownText(HostOrDash(reports[i].hostName)));
     }
     html = RenderHtmlReport(HtmlPageForReports(
         std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",

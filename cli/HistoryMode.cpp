@@ -56,7 +56,7 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
 // Shown as text whatever a saved report holds: a host name or processor name comes from the
 // machine's own files, and must not drive the terminal.
 std::string Machine(const TLoadedReport& report) {
-  std::string machine = report.hostName.empty() ? "-" : ShownText(report.hostName);
+  std::string machine = ShownText(HostOrDash(report.hostName));
   return report.processorName.empty() ? machine : machine + ", " + ShownText(report.processorName);
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
                  (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
     }
     table.push_back({"@" + std::to_string(row.run.id), RunDateAndTime(r.timestamp),
-                     r.hostName.empty() ? "-" : FittedText(r.hostName, kHostColumns),
+                     FittedText(HostOrDash(r.hostName), kHostColumns),
                      workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
                      results});
   }
@@ -178,7 +178,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     std::string name = "@";
     name += std::to_string(row.run.id);
     name += ' ';
-    name += row.report.hostName.empty() ? "-" : ShownText(row.report.hostName);
+    name += ShownText(HostOrDash(row.report.hostName));
     names.push_back(std::move(name));
     reports.push_back(std::move(row.report));
   }

@@ -31,10 +31,6 @@ constexpr std::size_t kShortestName = 10;
 // A report's own file name is kept whole up to this many columns, however narrow the table.
 constexpr std::size_t kLongestFileName = 32;
 
-std::string MachineOf(const TLoadedReport& report) {
-  return report.hostName.empty() ? "-" : report.hostName;
-}
-
 }  // namespace
 
 // "1.23 × faster ± 0.02", or "the same speed ± 0.02" for equal means: neither is the slower,
@@ -154,7 +150,8 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     // value; Markdown gets them with their control characters shown, and the page cut to what
     // is shown (the terminal's table cuts them from the texts themselves, to its widths).
     std::vector<std::string> plain = {report.path, report.hostName, report.processorName};
-    std::vector<std::string> shown = {ShownText(report.path), ShownText(MachineOf(report)),
+    std::vector<std::string> shown = {ShownText(report.path),
+                                      ShownText(HostOrDash(report.hostName)),
                                       ShownText(report.processorName)};
     for (const auto& column : columns) {
       const auto found = std::find_if(
@@ -191,9 +188,9 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
         } else if (i > 0) {
           note += "  " + RatioText(CompareTimes(reference->seconds, w.seconds), blocks);
         }
-        bars.push_back(
-            {std::to_string(i + 1) + ". " + FittedText(MachineOf(reports[i]), kBarLabelColumns),
-             w.seconds.mean, note});
+        bars.push_back({std::to_string(i + 1) + ". " +
+                            FittedText(HostOrDash(reports[i].hostName), kBarLabelColumns),
+                        w.seconds.mean, note});
       }
     }
     table.chart.push_back(WorkloadLabel(key, argument) + ":");
@@ -209,7 +206,7 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
   // falls inside a character or an escape; an unknown machine shows as "-".
   auto name = [&](std::size_t row, std::size_t column) -> std::string_view {
     const std::string& text = table.plainRows[row][column];
-    return column == 1 && text.empty() ? std::string_view("-") : std::string_view(text);
+    return column == 1 ? HostOrDash(text) : std::string_view(text);
   };
   std::vector<std::size_t> widths(table.header.size(), 0);
   std::size_t fileName = kShortestName;
@@ -287,7 +284,7 @@ std::string ReportTableMarkdown(const TReportTable& table) {
   for (std::size_t r = 0; r < rows.size() && r < table.plainRows.size(); ++r) {
     for (std::size_t i = 0; i < 3 && i < rows[r].size(); ++i) {
       const std::string& text = table.plainRows[r][i];
-      rows[r][i] = ShowableText(i == 1 && text.empty() ? "-" : text);
+      rows[r][i] = ShowableText(i == 1 ? HostOrDash(text) : std::string_view(text));
     }
   }
   return MarkdownTable(table.header, rows, 3);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/TestRecords.h"
@@ -44,6 +45,11 @@ struct TLoadedReport {
   // ("comparable": false in its summary).
   bool scoresComparable = true;
 };
+
+// A report's host as tables, charts and listings name it: "-" when the report names none.
+inline std::string_view HostOrDash(std::string_view hostName) {
+  return hostName.empty() ? std::string_view("-") : hostName;
+}
 
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's
 // report, has another format version, lacks what a comparison needs, holds no complete time

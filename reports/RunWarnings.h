@@ -15,8 +15,30 @@ struct TWarnedIteration {
   long double seconds;
 };
 
+// What a warning is of; the report names it by WarningKindName.
+enum class TWarningKind { governor, load, build, outlier, disturbed, clock };
+
+// The kind's name in the report: "governor", "load", "build", "outlier", "disturbed", "clock".
+constexpr const char* WarningKindName(TWarningKind kind) {
+  switch (kind) {
+    case TWarningKind::governor:
+      return "governor";
+    case TWarningKind::load:
+      return "load";
+    case TWarningKind::build:
+      return "build";
+    case TWarningKind::outlier:
+      return "outlier";
+    case TWarningKind::disturbed:
+      return "disturbed";
+    case TWarningKind::clock:
+      return "clock";
+  }
+  return "";
+}
+
 struct TRunWarning {
-  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock"
+  TWarningKind kind;
   std::string message;
   // A warning that stands for many iterations of one workload says how many of how many
   // judged, and names the few worst: a long run's warnings stay as few as its workloads.

@@ -205,7 +205,7 @@ TEST_F(ConsoleRunTest, TheClockIsSampledDuringTheMeasuredTestAndItsFallWarned) {
 
   std::vector<std::string> clockWarnings;
   for (const TRunWarning& warning : run->Record().warnings) {
-    if (warning.kind == "clock") {
+    if (warning.kind == TWarningKind::clock) {
       clockWarnings.push_back(warning.message);
     }
   }
@@ -476,7 +476,7 @@ TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {
   ASSERT_EQ(run->Finish(), 0);
   std::vector<TRunWarning> outliers;
   for (const TRunWarning& warning : run->Record().warnings) {
-    if (warning.kind == "outlier") {
+    if (warning.kind == TWarningKind::outlier) {
       outliers.push_back(warning);
     }
   }
