@@ -13,6 +13,7 @@
 #include "reports/BarChart.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
+#include "reports/TerminalText.h"
 
 namespace {
 

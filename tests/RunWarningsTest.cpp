@@ -5,6 +5,7 @@
 #include "reports/BarChart.h"
 #include "reports/BuildInfo.h"
 #include "reports/RunWarnings.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
