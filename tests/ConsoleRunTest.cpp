@@ -22,6 +22,7 @@
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -265,32 +266,9 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
 }
 
 // A folder of the test's own, gone afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tandrel-console-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 TEST_F(ConsoleRunTest, ACompleteRunIsSavedToTheHistoryAndAFailedSaveSpoilsNothing) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 2;
   options.historyFolder = scratch / "history";
@@ -323,7 +301,7 @@ TEST_F(ConsoleRunTest, ACompleteRunIsSavedToTheHistoryAndAFailedSaveSpoilsNothin
 }
 
 TEST_F(ConsoleRunTest, AnInterruptedRunIsNeitherSavedNorDrawn) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 2;
   options.historyFolder = scratch / "history";
@@ -339,7 +317,7 @@ TEST_F(ConsoleRunTest, AnInterruptedRunIsNeitherSavedNorDrawn) {
 }
 
 TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 3;
   options.htmlPath = scratch / "run.html";
@@ -349,7 +327,7 @@ TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
     plat::TScopedRegistry useHive(registry);
     EXPECT_EQ(run->Finish(), 0);
   }
-  const std::string html = FileText(options.htmlPath);
+  const std::string html = test_support::ReadWholeFile(options.htmlPath);
   for (const std::string& line : TestLines(*run)) {
     EXPECT_NE(html.find(HtmlText(line) + "\n"), std::string::npos) << line;
   }
