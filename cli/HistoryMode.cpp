@@ -75,14 +75,23 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
       workloads += workloads.empty() ? "" : "+";
       workloads += WorkloadKey(w.workload);
       iterations = std::max(iterations, w.seconds.count);
-      results += (results.empty() ? "" : "  ") + WorkloadLabel(w.workload, w.argument) + " " +
-                 FixedNumber(w.seconds.mean, 3) + " s" +
-                 (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
+      // "literal" + std::string.
+      results += results.empty() ? "" : "  ";
+      results += WorkloadLabel(w.workload, w.argument);
+      results += ' ';
+      results += FixedNumber(w.seconds.mean, 3);
+      results += " s";
+      if (w.meanScore) {
+        results += ", score ";
+        results += FixedNumber(*w.meanScore, 0);
+      }
     }
-    table.push_back({"@" + std::to_string(row.run.id), RunDateAndTime(r.timestamp),
-                     FittedText(HostOrDash(r.hostName), kHostColumns),
-                     workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
-                     results});
+    std::string id = "@";
+    id += std::to_string(row.run.id);
+    table.push_back(
+        {id, RunDateAndTime(r.timestamp), FittedText(HostOrDash(r.hostName), kHostColumns),
+         workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations), results});
   }
   const std::vector<std::size_t> widths = ColumnWidths(table);
   std::vector<std::string> lines;

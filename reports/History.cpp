@@ -191,7 +191,11 @@ bool THistory::Save(const std::function<bool(const TWriter&)>& write, std::strin
     return false;
   }
   constexpr std::uint64_t kLastId = std::numeric_limits<std::uint64_t>::max();
-  const std::string last = "'" + FileName(kLastId) + "' holds the last id there is";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
+  // "literal" + std::string.
+  std::string last = "'";
+  last += FileName(kLastId);
+  last += "' holds the last id there is";
   if (scan.highest == kLastId) {
     error = last;
     return false;
