@@ -1,9 +1,7 @@
 #include "cli/CiExports.h"
 
-#include <cstdio>
-
+#include "cli/ExportTarget.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
 #include "reports/GithubBenchmarkExport.h"
 #include "reports/PrometheusExport.h"
 
@@ -31,13 +29,9 @@ bool WriteCiExports(const TCiExportPaths& paths, const TExportedMachine& machine
     if (e.path.empty()) {
       continue;
     }
-    // Written to a temporary file beside the target and renamed over it: a scraper or a CI
-    // step reading the file meanwhile sees the previous run whole, never half of this one.
-    // "-" is standard output, whose lost writes the program reports when it ends.
-    plat::TSafeFile file(e.path);
-    if (!file.Open() || !file.Write(e.text(machine, workloads, gate)) || !file.Commit()) {
-      std::fprintf(stderr, "%s: cannot write '%s': %s\n", kCliProgramName, e.path.c_str(),
-                   file.Error().c_str());
+    // Replaced whole: a scraper or a CI step reading the file meanwhile sees the previous run
+    // whole, never half of this one.
+    if (!WriteWholeFile(e.path, e.text(machine, workloads, gate))) {
       written = false;
     }
   }

@@ -10,7 +10,6 @@
 #include "reports/FleetFacts.h"
 #include "reports/JunitExport.h"
 #include "reports/MachineFacts.h"
-#include "reports/ReportComparison.h"
 #include "reports/ResultExport.h"
 
 // Where each export goes: empty for none, "-" for standard output.

@@ -2,30 +2,21 @@
 
 #include <vector>
 
+#include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
-#include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 #include "reports/TerminalText.h"
 
-bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
-  plat::TSafeFile file(path);
-  if (!file.Open() || !file.Write(text) || !file.Commit()) {
-    error = file.Error();
-    return false;
-  }
-  return true;
-}
-
 int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const std::string unwritable = CheckOutputFiles(options);
   if (!unwritable.empty()) {
-    std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
+    Diagnose(unwritable, err);
     return 2;
   }
   std::vector<TLoadedReport> reports;
@@ -33,7 +24,7 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
     try {
       reports.push_back(ReadReport(path));
     } catch (const EReportRefused& refusal) {
-      std::fputs(MessageLine(kCliProgramName, refusal.what()).c_str(), err);
+      Diagnose(refusal.what(), err);
       // Ctrl-C while a report was read or parsed ends the program as it would a test.
       return plat::InterruptRequested() ? 130 : 2;
     }
@@ -52,15 +43,13 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
   if (!options.htmlPath.empty()) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      names.push_back(std::to_string(i + 1) + ". " +
-                      (reports[i].hostName.empty() ? "-" : ShownText(reports[i].hostName)));
+      names.push_back(std::to_string(i + 1) + ". " + ShownText(HostOrDash(reports[i].hostName)));
     }
     html = RenderHtmlReport(HtmlPageForReports(
         std::string(kProductName) + ": " + std::to_string(reports.size()) + " reports compared",
         reports, names, table));
   }
   int status = 0;
-  const bool toTerminal = plat::StandardOutputIsTerminal();
   const struct {
     const std::string& path;
     std::string text;
@@ -69,13 +58,10 @@ int RunCompareMode(const TCliOptions& options, bool blocks,
       {options.markdownPath, options.markdownPath.empty() ? "" : ReportTableMarkdown(table)},
       {options.htmlPath, html}};
   for (const auto& e : exports) {
-    std::string error;
-    if (e.path == "-") {
-      // Exact into a file or a pipe; on a terminal, a report's escapes are shown, not obeyed.
-      out(toTerminal ? ShowableLines(e.text) : e.text);
-    } else if (!e.path.empty() && !WriteTextFile(e.path, e.text, error)) {
-      std::fputs(MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + error).c_str(),
-                 err);
+    const TExportTarget target(e.path);
+    if (target.IsStandardOutput()) {
+      out(ForStandardOutput(e.text));
+    } else if (target.IsFile() && !WriteWholeFile(e.path, e.text, err)) {
       status = 1;
     }
   }

@@ -16,7 +16,3 @@
 // export failed after all. `blocks`: the terminal shows block characters.
 int RunCompareMode(const TCliOptions& options, bool blocks,
                    const std::function<void(const std::string&)>& out, std::FILE* err = stderr);
-
-// Writes `text` to the file at `path`, replacing it whole or not at all (a device or FIFO is
-// written into); false (with the reason in `error`) when it cannot.
-bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);

@@ -381,7 +381,7 @@ void TConsoleRun::Measured(const TWorkerResult& measured) {
     // The processor was checked as usable before the test, so this is rare (a cpuset changed
     // under the run); the report's "pinned": null says which workers it hit.
     pinFailureWarned_ = true;
-    Warn({"placement",
+    Warn({TWarningKind::placement,
           WorkloadLabel(result.workload, result.argument) + " #" + std::to_string(result.copy) +
               " could not be pinned to its processor and ran where the system put it"});
   }

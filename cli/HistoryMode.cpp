@@ -1,17 +1,23 @@
 #include "cli/HistoryMode.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "cli/OutputFiles.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
-#include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "reports/HtmlReport.h"
+#include "reports/NumberText.h"
 #include "reports/ReportComparison.h"
+#include "reports/Sparkline.h"
 #include "reports/TerminalText.h"
+#include "reports/TextTable.h"
 
 namespace {
 
@@ -35,22 +41,80 @@ void ReportSkipped(const std::vector<THistorySkipped>& skipped, const THistory& 
   if (skipped.empty()) {
     return;
   }
-  std::fputs(
-      MessageLine(kCliProgramName, std::to_string(skipped.size()) + " file" +
-                                       (skipped.size() == 1 ? "" : "s") +
-                                       " named like saved runs in '" + history.Folder() + "' " +
-                                       (skipped.size() == 1 ? "is" : "are") + " left out:")
-          .c_str(),
-      err);
+  Diagnose(std::to_string(skipped.size()) + " file" + (skipped.size() == 1 ? "" : "s") +
+               " named like saved runs in '" + history.Folder() + "' " +
+               (skipped.size() == 1 ? "is" : "are") + " left out:",
+           err);
   for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
-    std::fputs(
-        MessageLine(kCliProgramName, "  " + FileNameOf(skipped[i].path) + ": " + skipped[i].reason)
-            .c_str(),
-        err);
+    Diagnose("  " + FileNameOf(skipped[i].path) + ": " + skipped[i].reason, err);
   }
   if (skipped.size() > kSkippedNamed) {
-    std::fprintf(err, "%s:   and %zu more\n", kCliProgramName, skipped.size() - kSkippedNamed);
+    Diagnose("  and " + std::to_string(skipped.size() - kSkippedNamed) + " more", err);
   }
+}
+
+// Shown as text whatever a saved report holds: a host name or processor name comes from the
+// machine's own files, and must not drive the terminal.
+std::string Machine(const TLoadedReport& report) {
+  std::string machine = ShownText(HostOrDash(report.hostName));
+  return report.processorName.empty() ? machine : machine + ", " + ShownText(report.processorName);
+}
+
+// A host's column in the listing: the full name stays in the saved report.
+constexpr std::size_t kHostColumns = 40;
+
+std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
+  std::vector<std::vector<std::string>> table = {
+      {"id", "date and time (UTC)", "host", "workloads", "iterations", "results"}};
+  for (const THistoryRow& row : rows) {
+    const TLoadedReport& r = row.report;
+    std::string workloads;
+    std::string results;
+    std::size_t iterations = 0;
+    for (const TReportWorkload& w : r.workloads) {
+      workloads += workloads.empty() ? "" : "+";
+      workloads += WorkloadKey(w.workload);
+      iterations = std::max(iterations, w.seconds.count);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
+      // "literal" + std::string.
+      results += results.empty() ? "" : "  ";
+      results += WorkloadLabel(w.workload, w.argument);
+      results += ' ';
+      results += FixedNumber(w.seconds.mean, 3);
+      results += " s";
+      if (w.meanScore) {
+        results += ", score ";
+        results += FixedNumber(*w.meanScore, 0);
+      }
+    }
+    if (!r.scaling.empty()) {
+      // A scaling run's summary mixes its copy counts: the listing says so beside it.
+      int most = 0;
+      for (const TScalingResult& s : r.scaling) {
+        most = std::max(most, s.row.copies);
+      }
+      results += "  (--scaling to ";
+      results += std::to_string(most);
+      results += " copies)";
+    }
+    if (!r.valid) {
+      // Marked first, where the eye lands: these times are not of a sound run.
+      std::string marked = "WRONG RESULTS (--verify)  ";
+      marked += results;
+      results = marked;
+    }
+    std::string id = "@";
+    id += std::to_string(row.run.id);
+    table.push_back(
+        {id, RunDateAndTime(r.timestamp), FittedText(HostOrDash(r.hostName), kHostColumns),
+         workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations), results});
+  }
+  const std::vector<std::size_t> widths = ColumnWidths(table);
+  std::vector<std::string> lines;
+  for (const auto& line : table) {
+    lines.push_back(TableLine(line, widths, line.size()));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -88,10 +152,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
                    const std::function<void(const std::string&)>& out, std::FILE* err) {
   const THistoryScan scan = history.Scan();
   if (!scan.error.empty()) {
-    std::fputs(MessageLine(kCliProgramName,
-                           "cannot read the history in '" + history.Folder() + "': " + scan.error)
-                   .c_str(),
-               err);
+    Diagnose("cannot read the history in '" + history.Folder() + "': " + scan.error, err);
     return 2;
   }
   // The page must not replace a saved run it is made from, nor anything else named like one:
@@ -106,7 +167,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     }
     const std::string unwritable = CheckOutputFiles(options, read);
     if (!unwritable.empty()) {
-      std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), err);
+      Diagnose(unwritable, err);
       return 2;
     }
   }
@@ -142,7 +203,7 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     std::string name = "@";
     name += std::to_string(row.run.id);
     name += ' ';
-    name += row.report.hostName.empty() ? "-" : ShownText(row.report.hostName);
+    name += ShownText(HostOrDash(row.report.hostName));
     names.push_back(std::move(name));
     reports.push_back(std::move(row.report));
   }
@@ -159,18 +220,43 @@ int RunHistoryMode(const TCliOptions& options, const THistory& history, bool blo
     ++page.reports->textColumns;
   }
   const std::string html = RenderHtmlReport(page);
-  if (options.htmlPath == "-") {
+  if (TExportTarget(options.htmlPath).IsStandardOutput()) {
     // Not through `out`, which carries the listing: --quiet keeps that off, never the page.
-    plat::WriteStandardOutput(plat::StandardOutputIsTerminal() ? ShowableLines(html) : html);
+    plat::WriteStandardOutput(ForStandardOutput(html));
     return 0;
   }
-  plat::TSafeFile file(options.htmlPath);
-  if (file.Open() && file.Write(html) && file.Commit()) {
-    return 0;
+  return WriteWholeFile(options.htmlPath, html, err) ? 0 : 1;
+}
+
+std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks) {
+  if (rows.empty()) {
+    return {"No runs are saved yet."};
   }
-  std::fputs(
-      MessageLine(kCliProgramName, "cannot write '" + options.htmlPath + "': " + file.Error())
-          .c_str(),
-      err);
-  return 1;
+  std::vector<std::string> lines = RunLines(rows);
+  // Each machine's trend, per workload, over its runs in the order they were saved.
+  std::map<std::string, std::map<std::string, std::vector<long double>>> trends;
+  std::vector<std::string> machines;
+  for (const THistoryRow& row : rows) {
+    const std::string machine = Machine(row.report);
+    if (trends.find(machine) == trends.end()) {
+      machines.push_back(machine);
+    }
+    if (!row.report.valid) {
+      continue;  // listed above, but its times are no point of the machine's trend
+    }
+    for (const TReportWorkload& w : row.report.workloads) {
+      trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);
+    }
+  }
+  lines.emplace_back();
+  lines.push_back("Mean time per run, oldest first:");
+  for (const std::string& machine : machines) {
+    lines.push_back(machine + ":");
+    for (const auto& [label, means] : trends[machine]) {
+      lines.push_back("  " + PaddedText(label, 10) + " " + Sparkline(means, blocks) + "  " +
+                      FixedNumber(means.front(), 3) + " s .. " + FixedNumber(means.back(), 3) +
+                      " s");
+    }
+  }
+  return lines;
 }

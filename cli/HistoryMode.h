@@ -4,13 +4,26 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "reports/History.h"
+#include "reports/ReportReader.h"
 
 // Replaces each @reference in --baseline and --compare with the saved run's file. False, with
 // the reason in `error` (naming the option and the reference), when one names no saved run.
 bool ResolveHistoryReferences(TCliOptions& options, const THistory& history, std::string& error);
+
+// One saved run as the listing shows it.
+struct THistoryRow {
+  THistoryRun run;
+  TLoadedReport report;
+};
+
+// The listing for people: a line per run (id, date and time, host, workloads with n,
+// iterations, each workload's mean time and score), then for each machine each workload's
+// trend over its runs. `blocks`: the terminal shows block characters.
+std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks);
 
 // Lists the saved runs through `out` (a line at a time, with its newline) and writes the
 // HTML page asked for; a page on standard output ("-") is written there alone, without the

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "cli/ExportTarget.h"
 #include "platform/system/SafeFile.h"
 #include "reports/History.h"
 
@@ -101,7 +102,8 @@ std::string CheckOutputFiles(const TCliOptions& options,
   bool scanned = false;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     TNamedFile& output = outputs[i];
-    if (output.path != "-") {
+    const bool file = TExportTarget(output.path).IsFile();
+    if (file) {
       const std::string reason = plat::CheckFileDestination(output.path);
       if (!reason.empty()) {
         return output.cannot + ": " + reason;
@@ -122,7 +124,7 @@ std::string CheckOutputFiles(const TCliOptions& options,
         return output.cannot + ": the same file as " + outputs[j].role;
       }
     }
-    if (output.path != "-" && !options.historyFolder.empty() &&
+    if (file && !options.historyFolder.empty() &&
         TakesARunName(output, options.historyFolder, runIdentities, scanned)) {
       return output.cannot + ": a saved run's name in the history '" + options.historyFolder + "'";
     }
@@ -131,7 +133,12 @@ std::string CheckOutputFiles(const TCliOptions& options,
 }
 
 bool StandardOutputTaken(const TCliOptions& options) {
-  return options.jsonPath == "-" || options.csvPath == "-" || options.markdownPath == "-" ||
-         options.htmlPath == "-" || options.prometheusPath == "-" ||
-         options.githubBenchmarkPath == "-" || options.junitPath == "-";
+  for (const std::string* path :
+       {&options.jsonPath, &options.csvPath, &options.markdownPath, &options.htmlPath,
+        &options.prometheusPath, &options.githubBenchmarkPath, &options.junitPath}) {
+    if (TExportTarget(*path).IsStandardOutput()) {
+      return true;
+    }
+  }
+  return false;
 }

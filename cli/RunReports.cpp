@@ -1,11 +1,11 @@
 #include "cli/RunReports.h"
 
 #include <cstdio>
-
 #include <string_view>
-#include "cli/CiExports.h"
 
-#include "platform/system/ProgramFacts.h"
+#include "cli/CiExports.h"
+#include "cli/Diagnostics.h"
+#include "cli/ExportTarget.h"
 #include "platform/system/SafeFile.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/SysUtils.h"
@@ -15,7 +15,6 @@
 #include "reports/ReportComparison.h"
 #include "reports/RunHtml.h"
 #include "reports/ScalingComparison.h"
-#include "reports/TerminalText.h"
 
 using namespace plat;
 
@@ -71,9 +70,7 @@ bool TRunReports::OpenExports() {
     }
     e.file = std::make_unique<TSafeFile>(e.path);
     if (!e.file->Open() || !e.file->Write(e.header)) {
-      std::fputs(
-          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
-          stderr);
+      Diagnose("cannot write '" + e.path + "': " + e.file->Error());
       return false;
     }
   }
@@ -104,9 +101,7 @@ bool TRunReports::WriteExports() {
       ok = ok && e.file->Write(e.markdown ? MarkdownSummaryRow(row) : CsvSummaryRows(row));
     }
     if (!ok || !e.file->Commit()) {
-      std::fputs(
-          MessageLine(kCliProgramName, "cannot write '" + e.path + "': " + e.file->Error()).c_str(),
-          stderr);
+      Diagnose("cannot write '" + e.path + "': " + e.file->Error());
       written = false;
     }
   }
@@ -155,16 +150,17 @@ void TRunReports::WriteComparison() {
   }
   record_.slowerThanBaseline = options_.failIfSlowerPercent >= 0.0 &&
                                SlowerBeyond(comparisons_, options_.failIfSlowerPercent);
-  if (!record_.slowerThanBaseline || (!options_.quiet && options_.jsonPath != "-")) {
+  if (!record_.slowerThanBaseline ||
+      (!options_.quiet && !TExportTarget(options_.jsonPath).IsStandardOutput())) {
     return;
   }
   // Standard output showed none of the verdicts: without these lines a CI log would hold a
   // failed step and no reason.
   for (const TWorkloadComparison& c : comparisons_) {
     if (SlowerBeyond(c, options_.failIfSlowerPercent)) {
-      std::fprintf(stderr, "%s: slower than the baseline by more than %s %%: %s\n", kCliProgramName,
-                   PlainNumber(options_.failIfSlowerPercent).c_str(),
-                   VerdictLine(c, TerminalShowsBlockCharacters()).c_str());
+      Diagnose("slower than the baseline by more than " +
+               PlainNumber(options_.failIfSlowerPercent) +
+               " %: " + VerdictLine(c, TerminalShowsBlockCharacters()));
     }
   }
   std::fflush(stderr);
@@ -188,10 +184,11 @@ void TRunReports::WriteSummary() {
 }
 
 bool TRunReports::WriteJson(TIterationLog* log) {
-  if (options_.jsonPath.empty()) {
+  const TExportTarget target(options_.jsonPath);
+  if (!target.Wanted()) {
     return true;
   }
-  if (options_.jsonPath == "-") {
+  if (target.IsStandardOutput()) {
     // A failure here is the standard output's: it is reported when the program ends.
     return WriteJsonReport(settings_, record_, *log, machine_,
                            [](std::string_view part) { return WriteStandardOutput(part); }) ||
@@ -206,35 +203,24 @@ bool TRunReports::WriteJson(TIterationLog* log) {
   }
   if (!written) {
     const std::string reason = !file.Error().empty() ? file.Error() : log->Error();
-    std::fputs(MessageLine(kCliProgramName,
-                           "cannot write the JSON report to '" + options_.jsonPath + "': " + reason)
-                   .c_str(),
-               stderr);
+    Diagnose("cannot write the JSON report to '" + options_.jsonPath + "': " + reason);
     return false;
   }
   return true;
 }
 
 bool TRunReports::WriteHtml() {
-  if (options_.htmlPath.empty()) {
+  const TExportTarget target(options_.htmlPath);
+  if (!target.Wanted()) {
     return true;
   }
   const std::string page = RenderHtmlReport(
       HtmlPageForRun({settings_, record_, htmlLines_, baseline_ ? baseline_->path : std::string(),
                       comparisons_, machine_, scalingComparison_}));
-  if (options_.htmlPath == "-") {
-    return WriteStandardOutput(StandardOutputIsTerminal() ? ShowableLines(page) : page) ||
-           StandardOutputError() != 0;
+  if (target.IsStandardOutput()) {
+    return WriteStandardOutput(ForStandardOutput(page)) || StandardOutputError() != 0;
   }
-  TSafeFile file(options_.htmlPath);
-  if (file.Open() && file.Write(page) && file.Commit()) {
-    return true;
-  }
-  std::fputs(
-      MessageLine(kCliProgramName, "cannot write '" + options_.htmlPath + "': " + file.Error())
-          .c_str(),
-      stderr);
-  return false;
+  return WriteWholeFile(options_.htmlPath, page);
 }
 
 // A history that cannot be written costs a line, never the test's own status.
@@ -246,10 +232,7 @@ void TRunReports::SaveRun(TIterationLog* log) {
   std::string error;
   if (!SaveToHistory(THistory(options_.historyFolder), settings_, record_, *log, machine_, saved,
                      error)) {
-    std::fputs(MessageLine(kCliProgramName, "the run was not saved to the history in '" +
-                                                options_.historyFolder + "': " + error)
-                   .c_str(),
-               stderr);
+    Diagnose("the run was not saved to the history in '" + options_.historyFolder + "': " + error);
     std::fflush(stderr);
   }
 }

@@ -1,5 +1,4 @@
 // tandrel-bench-cli: the benchmark without a window, for servers, scripts and CI.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,12 +6,12 @@
 #include "cli/CliOptions.h"
 #include "cli/CompareMode.h"
 #include "cli/ConsoleRun.h"
+#include "cli/Diagnostics.h"
 #include "cli/HistoryMode.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramEntry.h"
 #include "platform/system/StandardOutput.h"
 #include "platform/system/TerminalGlyphs.h"
-#include "reports/TerminalText.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ int CloseOutput(int status) {
   if (error == 0) {
     return status;
   }
-  std::fprintf(stderr, "%s: write error: %s\n", kCliProgramName, std::strerror(error));
+  Diagnose(std::string("write error: ") + std::strerror(error));
   return status == kExitSuccess ? kExitFailedRun : status;
 }
 
@@ -33,7 +32,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   plat::PrepareStandardOutput();
   const TCliParseResult parsed = ParseCliOptions(arguments);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kCliProgramName, parsed.error.c_str());
+    DiagnoseShown(parsed.error);
     return CloseOutput(kExitUsage);
   }
   if (parsed.options.showHelp) {
@@ -51,7 +50,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   }
   std::string refusal;
   if (!ResolveHistoryReferences(options, history, refusal)) {
-    std::fputs(MessageLine(kCliProgramName, refusal).c_str(), stderr);
+    Diagnose(refusal);
     return CloseOutput(kExitUsage);
   }
   const auto out = [](const std::string& text) { plat::WriteStandardOutput(text); };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/HistoryMode.h"
 #include "fuzz/FuzzInput.h"
 #include "reports/History.h"
 #include "reports/ReportReader.h"

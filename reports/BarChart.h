@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "reports/TerminalText.h"
-
 // The most columns a bar's label takes; a longer one ends in "...".
 inline constexpr std::size_t kBarLabelColumns = 40;
 

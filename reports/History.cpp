@@ -5,15 +5,12 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <system_error>
 
 #include "platform/system/NewFile.h"
 #include "platform/system/OwnFolder.h"
 #include "platform/system/UserDataFolder.h"
-#include "reports/BarChart.h"
-#include "reports/ResultExport.h"
-#include "reports/Sparkline.h"
+#include "reports/ReportReader.h"
 #include "reports/TerminalText.h"
 
 namespace fs = std::filesystem;
@@ -81,15 +78,10 @@ std::string NotAFile(const fs::directory_entry& entry) {
   }
 }
 
-// "2026-12-16T15:17:04Z" as "2026-12-16 15:17:04". The time stamp is the saved report's text:
-// 19 bytes of it are enough for an escape that writes the clipboard or sets the title, so it
-// is shown, never printed as it came.
-std::string DateAndTime(const std::string& timestamp) {
-  return RunDateAndTime(timestamp);
-}
-
 }  // namespace
 
+// The time stamp is the saved report's text: 19 bytes of it are enough for an escape that
+// writes the clipboard or sets the title, so it is shown, never printed as it came.
 std::string RunDateAndTime(const std::string& timestamp) {
   std::string shown = timestamp.substr(0, 19);
   if (shown.size() > 10 && shown[10] == 'T') {
@@ -97,75 +89,6 @@ std::string RunDateAndTime(const std::string& timestamp) {
   }
   return shown.empty() ? "-" : FittedText(shown, 19);
 }
-
-namespace {
-
-std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t shown = DisplayWidth(text);
-  return text + std::string(width > shown ? width - shown : 0, ' ');
-}
-
-// Shown as text whatever a saved report holds: a host name or processor name comes from the
-// machine's own files, and must not drive the terminal.
-std::string Machine(const TLoadedReport& report) {
-  std::string machine = report.hostName.empty() ? "-" : ShownText(report.hostName);
-  return report.processorName.empty() ? machine : machine + ", " + ShownText(report.processorName);
-}
-
-// A host's column in the listing: the full name stays in the saved report.
-constexpr std::size_t kHostColumns = 40;
-
-std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
-  std::vector<std::vector<std::string>> table = {
-      {"id", "date and time (UTC)", "host", "workloads", "iterations", "results"}};
-  for (const THistoryRow& row : rows) {
-    const TLoadedReport& r = row.report;
-    std::string workloads;
-    std::string results;
-    std::size_t iterations = 0;
-    for (const TReportWorkload& w : r.workloads) {
-      workloads += workloads.empty() ? "" : "+";
-      workloads += WorkloadKey(w.workload);
-      iterations = std::max(iterations, w.seconds.count);
-      results += (results.empty() ? "" : "  ") + WorkloadLabel(w.workload, w.argument) + " " +
-                 FixedNumber(w.seconds.mean, 3) + " s" +
-                 (w.meanScore ? ", score " + FixedNumber(*w.meanScore, 0) : "");
-    }
-    if (!r.scaling.empty()) {
-      // A scaling run's summary mixes its copy counts: the listing says so beside it.
-      int most = 0;
-      for (const TScalingResult& s : r.scaling) {
-        most = std::max(most, s.row.copies);
-      }
-      results += "  (--scaling to " + std::to_string(most) + " copies)";
-    }
-    if (!r.valid) {
-      // Marked first, where the eye lands: these times are not of a sound run.
-      results = "WRONG RESULTS (--verify)  " + results;
-    }
-    table.push_back({"@" + std::to_string(row.run.id), DateAndTime(r.timestamp),
-                     r.hostName.empty() ? "-" : FittedText(r.hostName, kHostColumns),
-                     workloads + " n=" + std::to_string(r.fibN), std::to_string(iterations),
-                     results});
-  }
-  std::vector<std::size_t> widths(table.front().size(), 0);
-  for (const auto& line : table) {
-    for (std::size_t c = 0; c < line.size(); ++c) {
-      widths[c] = std::max(widths[c], DisplayWidth(line[c]));
-    }
-  }
-  std::vector<std::string> lines;
-  for (const auto& line : table) {
-    std::string text;
-    for (std::size_t c = 0; c < line.size(); ++c) {
-      text += c + 1 < line.size() ? Padded(line[c], widths[c]) + "  " : line[c];
-    }
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-}  // namespace
 
 THistory THistory::OfUser() {
   const std::string data = plat::ProgramDataFolder();
@@ -268,7 +191,11 @@ bool THistory::Save(const std::function<bool(const TWriter&)>& write, std::strin
     return false;
   }
   constexpr std::uint64_t kLastId = std::numeric_limits<std::uint64_t>::max();
-  const std::string last = "'" + FileName(kLastId) + "' holds the last id there is";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
+  // "literal" + std::string.
+  std::string last = "'";
+  last += FileName(kLastId);
+  last += "' holds the last id there is";
   if (scan.highest == kLastId) {
     error = last;
     return false;
@@ -327,37 +254,4 @@ std::uint64_t RunIdOfName(const std::string& name) {
   const char* last = digits.data() + digits.size();
   const auto [end, error] = std::from_chars(digits.data(), last, id);
   return !digits.empty() && error == std::errc() && end == last ? id : 0;
-}
-
-std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks) {
-  if (rows.empty()) {
-    return {"No runs are saved yet."};
-  }
-  std::vector<std::string> lines = RunLines(rows);
-  // Each machine's trend, per workload, over its runs in the order they were saved.
-  std::map<std::string, std::map<std::string, std::vector<long double>>> trends;
-  std::vector<std::string> machines;
-  for (const THistoryRow& row : rows) {
-    const std::string machine = Machine(row.report);
-    if (trends.find(machine) == trends.end()) {
-      machines.push_back(machine);
-    }
-    if (!row.report.valid) {
-      continue;  // listed above, but its times are no point of the machine's trend
-    }
-    for (const TReportWorkload& w : row.report.workloads) {
-      trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);
-    }
-  }
-  lines.emplace_back();
-  lines.push_back("Mean time per run, oldest first:");
-  for (const std::string& machine : machines) {
-    lines.push_back(machine + ":");
-    for (const auto& [label, means] : trends[machine]) {
-      lines.push_back("  " + Padded(label, 10) + " " + Sparkline(means, blocks) + "  " +
-                      FixedNumber(means.front(), 3) + " s .. " + FixedNumber(means.back(), 3) +
-                      " s");
-    }
-  }
-  return lines;
 }

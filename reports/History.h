@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/ReportReader.h"
-
 struct THistoryRun {
   std::uint64_t id;  // from 1, in the order saved
   std::string path;  // the report
@@ -72,14 +70,3 @@ bool IsHistoryReference(const std::string& argument);
 // The id of a saved run's file name ("run-17.json"), 0 for any other name (one whose number
 // does not fit 64 bits included).
 std::uint64_t RunIdOfName(const std::string& name);
-
-// One saved run as the listing shows it.
-struct THistoryRow {
-  THistoryRun run;
-  TLoadedReport report;
-};
-
-// The listing for people: a line per run (id, date and time, host, workloads with n,
-// iterations, each workload's mean time and score), then for each machine each workload's
-// trend over its runs. `blocks`: the terminal shows block characters.
-std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bool blocks);

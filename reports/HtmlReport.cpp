@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reports/NumberText.h"
 #include "reports/ReportReader.h"
-#include "reports/ResultExport.h"
 
 namespace {
 

@@ -289,7 +289,7 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
   tail["errors"] = errors;
   Json warnings = Json::array();
   for (const TRunWarning& warning : record.warnings) {
-    Json entry = {{"kind", warning.kind}, {"message", warning.message}};
+    Json entry = {{"kind", WarningKindName(warning.kind)}, {"message", warning.message}};
     if (warning.count) {
       entry["count"] = *warning.count;
       entry["judged"] = warning.judged;

@@ -10,6 +10,7 @@
 #include "reports/ResultExport.h"
 #include "reports/ScalingComparison.h"
 #include "reports/TerminalText.h"
+#include "reports/TextTable.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ constexpr std::size_t kShortestName = 10;
 // A report's own file name is kept whole up to this many columns, however narrow the table.
 constexpr std::size_t kLongestFileName = 32;
 
-std::string MachineOf(const TLoadedReport& report) {
-  return report.hostName.empty() ? "-" : report.hostName;
-}
-
 }  // namespace
 
 // "1.23 × faster ± 0.02", or "the same speed ± 0.02" for equal means: neither is the slower,
@@ -46,6 +43,45 @@ std::string RatioText(const TComparison& c, bool unicode) {
     return "the same speed " + band;
   }
   return FixedNumber(c.ratio, 2) + " " + signs.times + (c.faster ? " faster " : " slower ") + band;
+}
+
+std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run) {
+  if (!baseline.valid) {
+    return "its test computed wrong results (--verify found an error): its times are not those "
+           "of a sound run";
+  }
+  // A scaling run's summary mixes its copy counts: its times compare only count by count.
+  if (!baseline.scaling.empty() && !run.scaling) {
+    return "the baseline is a --scaling run, this run is not: its times mix several copy counts";
+  }
+  if (baseline.scaling.empty() && run.scaling) {
+    return "this is a --scaling run, the baseline is not: there are no copy counts to set its "
+           "times beside";
+  }
+  auto names = [](std::vector<TWorkload> workloads) {
+    std::sort(workloads.begin(), workloads.end());  // in report order: pi before fib
+    std::string text;
+    for (const TWorkload workload : workloads) {
+      text += text.empty() ? "" : " and ";
+      text += WorkloadKey(workload);
+    }
+    return text;
+  };
+  std::vector<TWorkload> baselineKeys;
+  for (const TReportWorkload& w : baseline.workloads) {
+    baselineKeys.push_back(w.workload);
+  }
+  if (names(baselineKeys) != names(run.workloads)) {
+    return "the baseline ran " + names(baselineKeys) + ", this run " + names(run.workloads) +
+           ": a different set of workloads, whose times are not comparable";
+  }
+  const bool fib = std::find(run.workloads.begin(), run.workloads.end(), TWorkload::wlFib) !=
+                   run.workloads.end();
+  if (fib && baseline.fibN != run.fibN) {
+    return "the baseline ran Fibonacci n = " + std::to_string(baseline.fibN) +
+           ", this run n = " + std::to_string(run.fibN) + ": a different Fibonacci n";
+  }
+  return "";
 }
 
 std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseline,
@@ -127,7 +163,8 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     // value; Markdown gets them with their control characters shown, and the page cut to what
     // is shown (the terminal's table cuts them from the texts themselves, to its widths).
     std::vector<std::string> plain = {report.path, report.hostName, report.processorName};
-    std::vector<std::string> shown = {ShownText(report.path), ShownText(MachineOf(report)),
+    std::vector<std::string> shown = {ShownText(report.path),
+                                      ShownText(HostOrDash(report.hostName)),
                                       ShownText(report.processorName)};
     for (const auto& column : columns) {
       const auto found = std::find_if(
@@ -148,7 +185,7 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     table.shownRows.push_back(shown);
     if (!report.valid) {
       table.notes.push_back(std::to_string(table.shownRows.size()) + ". " +
-                            FittedText(MachineOf(report), kBarLabelColumns) +
+                            FittedText(HostOrDash(report.hostName), kBarLabelColumns) +
                             ": WRONG RESULTS: its test computed a wrong result (--verify), so its "
                             "times are not those of a sound run");
     }
@@ -171,9 +208,9 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
         } else if (i > 0) {
           note += "  " + RatioText(CompareTimes(reference->seconds, w.seconds), blocks);
         }
-        bars.push_back(
-            {std::to_string(i + 1) + ". " + FittedText(MachineOf(reports[i]), kBarLabelColumns),
-             w.seconds.mean, note});
+        bars.push_back({std::to_string(i + 1) + ". " +
+                            FittedText(HostOrDash(reports[i].hostName), kBarLabelColumns),
+                        w.seconds.mean, note});
       }
     }
     table.chart.push_back(WorkloadLabel(key, argument) + ":");
@@ -189,7 +226,7 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
   // falls inside a character or an escape; an unknown machine shows as "-".
   auto name = [&](std::size_t row, std::size_t column) -> std::string_view {
     const std::string& text = table.plainRows[row][column];
-    return column == 1 && text.empty() ? std::string_view("-") : std::string_view(text);
+    return column == 1 ? HostOrDash(text) : std::string_view(text);
   };
   std::vector<std::size_t> widths(table.header.size(), 0);
   std::size_t fileName = kShortestName;
@@ -233,22 +270,13 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
     --total;
   }
   auto format = [&](const std::vector<std::string>& row, std::optional<std::size_t> r) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      std::string cell = row[i];
-      if (i < 3 && r) {
-        cell = i == 0 ? MiddleShortenedText(name(*r, i), widths[i])
-                      : FittedText(name(*r, i), widths[i]);
-      }
-      const std::size_t shown = DisplayWidth(cell);
-      const std::string padding(widths[i] > shown ? widths[i] - shown : 0, ' ');
-      // Names to the left, numbers to the right.
-      line += (i == 0 ? "" : "  ") + (i < 3 ? cell + padding : padding + cell);
+    std::vector<std::string> cells = row;
+    for (std::size_t i = 0; i < 3 && i < cells.size() && r; ++i) {
+      cells[i] =
+          i == 0 ? MiddleShortenedText(name(*r, i), widths[i]) : FittedText(name(*r, i), widths[i]);
     }
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    return line;
+    // Names to the left, numbers to the right.
+    return TableLine(cells, widths, 3);
   };
   std::vector<std::string> lines = {format(table.header, std::nullopt)};
   for (std::size_t r = 0; r < table.shownRows.size(); ++r) {
@@ -281,7 +309,7 @@ std::string ReportTableMarkdown(const TReportTable& table) {
   for (std::size_t r = 0; r < rows.size() && r < table.plainRows.size(); ++r) {
     for (std::size_t i = 0; i < 3 && i < rows[r].size(); ++i) {
       const std::string& text = table.plainRows[r][i];
-      rows[r][i] = ShowableText(i == 1 && text.empty() ? "-" : text);
+      rows[r][i] = ShowableText(i == 1 ? HostOrDash(text) : std::string_view(text));
     }
   }
   return MarkdownTable(table.header, rows, 3);

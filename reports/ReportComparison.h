@@ -3,6 +3,7 @@
 // side-by-side table also exports to CSV and Markdown.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ struct TWorkloadComparison {
   TSampleStats current;
   TComparison result;
 };
+
+// What this run will measure, to set beside a baseline before it runs.
+struct TRunShape {
+  std::int32_t fibN;
+  std::vector<TWorkload> workloads;
+  bool scaling = false;  // --scaling: its times are set beside the baseline's copy count by count
+};
+
+// Empty when the baseline can be compared with the run; otherwise why not: among the reasons a
+// baseline whose results were wrong, and a scaling run set against one that is not.
+std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);
 
 // Every workload that both have, in the run's order.
 std::vector<TWorkloadComparison> CompareWithBaseline(const TLoadedReport& baseline,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/TestRecords.h"
@@ -52,6 +53,11 @@ struct TLoadedReport {
   std::vector<TScalingResult> scaling;
 };
 
+// A report's host as tables, charts and listings name it: "-" when the report names none.
+inline std::string_view HostOrDash(std::string_view hostName) {
+  return hostName.empty() ? std::string_view("-") : hostName;
+}
+
 // Throws EReportRefused when the file cannot be read, is not JSON, is not this program's
 // report, has another format version, lacks what a comparison needs, holds no complete time
 // for one of its workloads, or does not add up: a summary that its iterations (or, without
@@ -60,14 +66,3 @@ struct TLoadedReport {
 TLoadedReport ReadReport(const std::string& path);
 // The same, from the document's text; `path` only names it in messages.
 TLoadedReport ParseReport(const std::string& text, const std::string& path);
-
-// What this run will measure, to set beside a baseline.
-struct TRunShape {
-  std::int32_t fibN;
-  std::vector<TWorkload> workloads;
-  bool scaling = false;  // --scaling: its times are set beside the baseline's copy count by count
-};
-
-// Empty when the baseline can be compared with the run; otherwise why not: among the reasons a
-// baseline whose results were wrong, and a scaling run set against one that is not.
-std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& run);

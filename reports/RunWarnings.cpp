@@ -35,9 +35,10 @@ std::optional<TRunWarning> GovernorWarning(const std::optional<std::string>& gov
   if (!governor || *governor == "performance") {
     return std::nullopt;
   }
-  return TRunWarning{"governor", "the CPU frequency scaling governor is '" + *governor +
-                                     "', not 'performance': the processors' clock may change "
-                                     "during the test and the times with it"};
+  return TRunWarning{TWarningKind::governor,
+                     "the CPU frequency scaling governor is '" + *governor +
+                         "', not 'performance': the processors' clock may change "
+                         "during the test and the times with it"};
 }
 
 std::optional<TRunWarning> LoadWarning(std::optional<double> loadAverage,
@@ -45,23 +46,26 @@ std::optional<TRunWarning> LoadWarning(std::optional<double> loadAverage,
   if (!loadAverage || !idleProcessors || !(*loadAverage > *idleProcessors)) {
     return std::nullopt;
   }
-  return TRunWarning{
-      "load", "the one-minute load average at start-up (" + FixedNumber(*loadAverage, 2) +
-                  ") exceeds the number of idle processors (" + FixedNumber(*idleProcessors, 2) +
-                  "): other programs compete with the workers"};
+  return TRunWarning{TWarningKind::load, "the one-minute load average at start-up (" +
+                                             FixedNumber(*loadAverage, 2) +
+                                             ") exceeds the number of idle processors (" +
+                                             FixedNumber(*idleProcessors, 2) +
+                                             "): other programs compete with the workers"};
 }
 
 std::optional<TRunWarning> BuildWarning(bool optimised, const std::string& buildType,
                                         const std::string& sanitizer) {
   if (!sanitizer.empty()) {
-    return TRunWarning{"build", "this is a " + sanitizer +
-                                    " sanitizer build: its times are not comparable with an "
-                                    "optimised build's"};
+    return TRunWarning{TWarningKind::build,
+                       "this is a " + sanitizer +
+                           " sanitizer build: its times are not comparable with an "
+                           "optimised build's"};
   }
   if (!optimised || buildType == "Debug") {
-    return TRunWarning{"build", "this is a debug build (" +
-                                    (buildType.empty() ? std::string("no build type") : buildType) +
-                                    "): its times are not comparable with an optimised build's"};
+    return TRunWarning{TWarningKind::build,
+                       "this is a debug build (" +
+                           (buildType.empty() ? std::string("no build type") : buildType) +
+                           "): its times are not comparable with an optimised build's"};
   }
   return std::nullopt;
 }
@@ -88,12 +92,12 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker) {
   if (!shortfall) {
     return std::nullopt;
   }
-  return TRunWarning{"disturbed", "iteration " + std::to_string(worker.iteration) + ", worker " +
-                                      worker.name + ": its thread computed for " +
-                                      FixedNumber(*worker.cpuSeconds, 3) + " s of " +
-                                      FixedNumber(worker.wallSeconds, 3) + " s (" +
-                                      FixedNumber(*shortfall / worker.wallSeconds * 100.0L, 0) +
-                                      " % short): it was descheduled or the process was suspended"};
+  return TRunWarning{TWarningKind::disturbed,
+                     "iteration " + std::to_string(worker.iteration) + ", worker " + worker.name +
+                         ": its thread computed for " + FixedNumber(*worker.cpuSeconds, 3) +
+                         " s of " + FixedNumber(worker.wallSeconds, 3) + " s (" +
+                         FixedNumber(*shortfall / worker.wallSeconds * 100.0L, 0) +
+                         " % short): it was descheduled or the process was suspended"};
 }
 
 std::optional<TRunWarning> TDisturbanceTally::Add(const TTimedWorker& worker) {
@@ -138,7 +142,7 @@ std::optional<TRunWarning> TDisturbanceTally::Closing(const std::string& name) c
   message += one ? " workers was descheduled (" : " workers were descheduled (";
   message += shares;
   message += one ? " % of its time)" : " % of their time)";
-  TRunWarning warning{"disturbed", message, disturbed_, workers_, {}};
+  TRunWarning warning{TWarningKind::disturbed, message, disturbed_, workers_, {}};
   for (const TWorst& w : worst_) {
     warning.worst.push_back(w.iteration);
   }
@@ -164,7 +168,7 @@ std::optional<TRunWarning> OutlierWarning(const std::string& name,
   }
   // 0.6745 makes the deviation comparable with a standard deviation for normal data.
   auto score = [&](long double v) { return 0.6745L * (v - median) / mad; };
-  TRunWarning warning{"outlier", "", 0, seconds.size(), {}};
+  TRunWarning warning{TWarningKind::outlier, "", 0, seconds.size(), {}};
   std::size_t count = 0;
   for (std::size_t i = 0; i < seconds.size(); ++i) {
     const long double far = std::fabs(score(seconds[i]));
@@ -223,8 +227,8 @@ std::optional<TRunWarning> ClockFallWarning(int iteration, double startMhz, doub
          FixedNumber(startMhz / 1000.0, decimals) == FixedNumber(lowestMhz / 1000.0, decimals)) {
     ++decimals;
   }
-  return TRunWarning{"clock", "the clock fell from " + FixedNumber(startMhz / 1000.0, decimals) +
-                                  " to " + FixedNumber(lowestMhz / 1000.0, decimals) +
-                                  " GHz during iteration " + std::to_string(iteration) +
-                                  ": thermal or power limits"};
+  return TRunWarning{TWarningKind::clock,
+                     "the clock fell from " + FixedNumber(startMhz / 1000.0, decimals) + " to " +
+                         FixedNumber(lowestMhz / 1000.0, decimals) + " GHz during iteration " +
+                         std::to_string(iteration) + ": thermal or power limits"};
 }

@@ -15,8 +15,33 @@ struct TWarnedIteration {
   long double seconds;
 };
 
+// What a warning is of; the report names it by WarningKindName.
+enum class TWarningKind { governor, load, build, outlier, disturbed, clock, placement };
+
+// The kind's name in the report: "governor", "load", "build", "outlier", "disturbed", "clock",
+// "placement".
+constexpr const char* WarningKindName(TWarningKind kind) {
+  switch (kind) {
+    case TWarningKind::governor:
+      return "governor";
+    case TWarningKind::load:
+      return "load";
+    case TWarningKind::build:
+      return "build";
+    case TWarningKind::outlier:
+      return "outlier";
+    case TWarningKind::disturbed:
+      return "disturbed";
+    case TWarningKind::clock:
+      return "clock";
+    case TWarningKind::placement:
+      return "placement";
+  }
+  return "";
+}
+
 struct TRunWarning {
-  std::string kind;  // "governor", "load", "build", "outlier", "disturbed", "clock", "placement"
+  TWarningKind kind;
   std::string message;
   // A warning that stands for many iterations of one workload says how many of how many
   // judged, and names the few worst: a long run's warnings stay as few as its workloads.
@@ -63,8 +88,9 @@ std::optional<TRunWarning> DisturbanceWarning(const TTimedWorker& worker);
 // The disturbances of one workload's workers over a run, in one warning at its end however
 // many workers ran (every iteration starts new ones, and --copies runs many at once): "Pi(15000):
 // 7 of 16 workers were descheduled (6–36 % of their time)", the workers counted over every
-// iteration, with the iterations of the worst few in the JSON report. A warning per worker would bury everything else on a busy machine, and a run of a
-// million iterations must not fill the memory with warnings.
+// iteration, with the iterations of the worst few in the JSON report. A warning per worker would
+// bury everything else on a busy machine, and a run of a million iterations must not fill the
+// memory with warnings.
 class TDisturbanceTally {
  public:
   // Counts one worker's time. Returns none: nothing is said while the run goes on. (The

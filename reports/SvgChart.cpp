@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "reports/ResultExport.h"
+#include "reports/NumberText.h"
 #include "reports/TerminalText.h"
 
 namespace {

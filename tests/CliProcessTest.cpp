@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "platform/system/ProcessorTopology.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestFiles.h"
 
 extern char** environ;
 
@@ -231,12 +233,7 @@ class PrivateHistory : public ::testing::Environment {
 [[maybe_unused]] const auto* const kPrivateHistory =
     ::testing::AddGlobalTestEnvironment(new PrivateHistory);
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using test_support::ReadWholeFile;
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
@@ -295,10 +292,7 @@ TEST(CliProcessTest, TheJsonFileValidatesAgainstTheSchemaAndRoundTrips) {
       std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + REPORT_SCHEMA + " " + path;
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  const nlohmann::json document = nlohmann::json::parse(text.str());
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   EXPECT_EQ(nlohmann::json::parse(document.dump()), document);
   EXPECT_EQ(document["iterations"].size(), 3u);
   EXPECT_EQ(document["options"]["fib_n"], 22);
@@ -333,7 +327,7 @@ TEST(CliProcessTest, AJsonDestinationThatCannotBeWrittenIsRefusedBeforeAnythingR
                                "': " + c.reason + "\n");
     EXPECT_EQ(child.Out(), "");  // not even the system report: nothing ran
   }
-  EXPECT_EQ(ReadFile(readOnly), "{}");
+  EXPECT_EQ(ReadWholeFile(readOnly), "{}");
 }
 
 TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
@@ -352,7 +346,7 @@ TEST(CliProcessTest, AFailedJsonWriteKeepsThePreviousReport) {
     EXPECT_EQ(child.Wait(), 1);
     EXPECT_EQ(child.Err(), "tandrel-bench-cli: cannot write the JSON report to '" + path +
                                "': File too large\n");
-    EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");
+    EXPECT_EQ(ReadWholeFile(path), "{\"previous\": true}\n");
     EXPECT_EQ(folder.Entries(), 1u);  // no temporary file left behind
   }
 }
@@ -372,7 +366,7 @@ TEST(CliProcessTest, AQuitSignalMidRunLeavesNoTemporaryFile) {
   child.Signal(SIGQUIT);
   EXPECT_EQ(child.Wait(), -1);  // ended by the signal
   EXPECT_EQ(folder.Entries(), 1u);
-  EXPECT_EQ(ReadFile(json), "{\"previous\": true}\n");
+  EXPECT_EQ(ReadWholeFile(json), "{\"previous\": true}\n");
 }
 
 TEST(CliProcessTest, OutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
@@ -408,7 +402,7 @@ TEST(CliProcessTest, AReaderThatGoesAwayLosesTheLinesButNotTheJsonFile) {
   child.CloseOutput();  // as `| head -1` does
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_EQ(child.Err(), "tandrel-bench-cli: write error: Broken pipe\n");
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   EXPECT_EQ(document["iterations"].size(), 3000u);
   EXPECT_EQ(document["summary"]["fib"]["seconds"]["count"], 3000);
 }
@@ -429,7 +423,7 @@ TEST(CliProcessTest, TerminationIsHeardWhileNobodyReadsStandardOutput) {
 
   child.Signal(SIGTERM);
   EXPECT_EQ(child.WaitExit(std::chrono::seconds(2)), 130);
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   EXPECT_TRUE(document["interrupted"]);
   EXPECT_GT(document["iterations"].size(), 0u);
 }
@@ -448,7 +442,7 @@ TEST(CliProcessTest, AnInterruptWhileTheClockIsMeasuredStartsNoTest) {
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_EQ(child.Out().find("Test Starts"), std::string::npos) << child.Out();
-  EXPECT_EQ(ReadFile(path), "{\"previous\": true}\n");  // nothing measured, nothing replaced
+  EXPECT_EQ(ReadWholeFile(path), "{\"previous\": true}\n");  // nothing measured, nothing replaced
 }
 
 // A worker whose process is stopped half-way computes for less than its timed interval: the
@@ -469,7 +463,7 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
             std::string::npos)
       << child.Err();
 
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   const nlohmann::json& worker = document["iterations"][0]["workers"][0];
   EXPECT_LT(worker["cpu_seconds"].get<double>() + 0.4, worker["seconds"].get<double>());
   bool listed = false;
@@ -484,7 +478,7 @@ TEST(CliProcessTest, AWorkerStoppedMidWorkIsReportedAsDisturbed) {
 
 std::string WithChanges(const std::string& path,
                         const std::function<void(nlohmann::json&)>& change) {
-  nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   change(document);
   return document.dump();
 }
@@ -670,7 +664,7 @@ TEST(CliProcessTest, CsvExportRoundTripsThroughAnotherReader) {
   Child child({"-w", "fib", "-n", "22", "-i", "3", "--warmup", "2", "-q", "--json", json,
                "--export-csv", csv, "--export-markdown", markdown});
   ASSERT_EQ(child.Wait(), 0) << child.Err();
-  const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+  const nlohmann::json report = nlohmann::json::parse(ReadWholeFile(json));
   EXPECT_EQ(report["iterations"].size(), 3u);  // the warm-up is in no figure
 
   const nlohmann::json records = ReadCsv(csv);
@@ -691,7 +685,7 @@ TEST(CliProcessTest, CsvExportRoundTripsThroughAnotherReader) {
   EXPECT_EQ(std::stod(records[4][4].get<std::string>()),
             report["summary"]["fib"]["seconds"]["mean"].get<double>());
 
-  const std::string table = ReadFile(markdown);
+  const std::string table = ReadWholeFile(markdown);
   EXPECT_EQ(table.rfind("| Iteration | Worker | Time [s] | CPU time [s] | Score |\n", 0), 0u);
   EXPECT_NE(table.find("\n| Fib(22) | 3 | "), std::string::npos) << table;
 }
@@ -804,17 +798,15 @@ TEST(CliProcessTest, OutsideTextIsShownOnATerminalAndExactInAPipe) {
 
   // A saved run's time stamp in the listing, whatever the output.
   TempFolder data;
-  const std::string before = std::getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  const test_support::TScopedEnvironment dataHome("XDG_DATA_HOME", data.path.c_str());
   std::filesystem::create_directories(data.path + "/tandrel-threads/history");
-  WriteFile(data.path + "/tandrel-threads/history/run-1.json", ReadFile(hostile));
+  WriteFile(data.path + "/tandrel-threads/history/run-1.json", ReadWholeFile(hostile));
   const std::string page = folder.File("history.html");
   Child listing({"--history", "--export-html", page});
   ASSERT_EQ(listing.Wait(), 0) << listing.Err();
   EXPECT_FALSE(raw(listing.Out())) << listing.Out();
   EXPECT_NE(listing.Out().find(R"(\x1b]0;owned\x07...)"), std::string::npos) << listing.Out();
-  EXPECT_NE(ReadFile(page).find("Date and time (UTC)"), std::string::npos);
-  setenv("XDG_DATA_HOME", before.c_str(), 1);
+  EXPECT_NE(ReadWholeFile(page).find("Date and time (UTC)"), std::string::npos);
 
   // Messages quote file names and arguments as they are shown.
   const struct {
@@ -837,8 +829,7 @@ TEST(CliProcessTest, OutsideTextIsShownOnATerminalAndExactInAPipe) {
 
 TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
   TempFolder folder;
-  const std::string before = std::getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+  const test_support::TScopedEnvironment dataHome("XDG_DATA_HOME", folder.path.c_str());
   const std::vector<std::string> run = {"-w", "fib", "-n", "20", "-i", "3"};
   auto with = [&](std::vector<std::string> extra) {
     extra.insert(extra.begin(), run.begin(), run.end());
@@ -865,7 +856,7 @@ TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
   const std::string page = folder.File("compare.html");
   Child compared({"--compare", "@-1", "@last", "--export-html", page});
   ASSERT_EQ(compared.Wait(), 0) << compared.Err();
-  EXPECT_NE(ReadFile(page).find("Fib(20): mean time per report"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(page).find("Fib(20): mean time per report"), std::string::npos);
 
   const struct {
     std::vector<std::string> arguments;
@@ -881,7 +872,6 @@ TEST(CliProcessTest, RunsAreSavedListedAndNamedByReference) {
     EXPECT_NE(child.Err().find(r.error), std::string::npos) << child.Err();
     EXPECT_EQ(child.Out(), "");
   }
-  setenv("XDG_DATA_HOME", before.c_str(), 1);
 }
 
 // Checked before anything runs or is printed: an output that names an input would destroy it,
@@ -891,7 +881,7 @@ TEST(CliProcessTest, OutputsThatCollideAreRefusedBeforeAnythingRuns) {
   const std::string base = folder.File("base.json");
   Child first({"-w", "fib", "-n", "1", "-q", "--no-warnings", "--json", base});
   ASSERT_EQ(first.Wait(), 0) << first.Err();
-  const std::string report = ReadFile(base);
+  const std::string report = ReadWholeFile(base);
   const std::string link = folder.File("link.csv");
   ASSERT_EQ(symlink(base.c_str(), link.c_str()), 0);
   const std::string fresh = folder.File("r.json");
@@ -922,7 +912,7 @@ TEST(CliProcessTest, OutputsThatCollideAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(child.Err(), "tandrel-bench-cli: " + message + "\n");
     EXPECT_EQ(child.Out(), "");
   }
-  EXPECT_EQ(ReadFile(base), report);
+  EXPECT_EQ(ReadWholeFile(base), report);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(folder.Entries(), 2u);
 }
@@ -1009,7 +999,7 @@ TEST(CliProcessTest, CiExportsAreWrittenInTheirReadersFormats) {
     ASSERT_EQ(run.Wait(), gate.status) << run.Err();
     const TToolVerdict xml = RunTool({"--noout", "--schema", schema, junit}, "/usr/bin/xmllint");
     EXPECT_EQ(xml.status, 0) << xml.output;
-    const std::string report = ReadFile(junit);
+    const std::string report = ReadWholeFile(junit);
     EXPECT_NE(report.find(gate.counts), std::string::npos) << report;
     EXPECT_NE(report.find("<testcase name=\"Fib(30)\""), std::string::npos) << report;
     EXPECT_EQ(report.find_first_of(std::string("\x01\x1b\t", 3)), std::string::npos) << report;
@@ -1025,13 +1015,13 @@ TEST(CliProcessTest, CiExportsAreWrittenInTheirReadersFormats) {
     const std::string check =
         std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + benchSchema + " " + github;
     EXPECT_EQ(std::system(check.c_str()), 0) << check;
-    const nlohmann::json benches = nlohmann::json::parse(ReadFile(github));
+    const nlohmann::json benches = nlohmann::json::parse(ReadWholeFile(github));
     ASSERT_EQ(benches.size(), 1u);
     EXPECT_EQ(benches[0]["name"], "Fib(30)");
     EXPECT_GT(benches[0]["value"].get<double>(), 0.0);
-    EXPECT_NE(
-        ReadFile(prometheus).find("\ntandrel_worker_iterations{workload=\"fib\",n=\"30\"} 20\n"),
-        std::string::npos);
+    EXPECT_NE(ReadWholeFile(prometheus)
+                  .find("\ntandrel_worker_iterations{workload=\"fib\",n=\"30\"} 20\n"),
+              std::string::npos);
   }
 }
 
@@ -1103,7 +1093,7 @@ TEST(CliProcessTest, ARegularFileNamedThroughProcOrDevIsReplacedWhole) {
     WriteFile(path, std::string(20'000, ' ') + "\"the end of a longer file\"");
     Child child({"-c", c.command}, {}, "/bin/bash");
     ASSERT_EQ(child.Wait(), 0) << child.Err();
-    const std::string text = ReadFile(c.written);
+    const std::string text = ReadWholeFile(c.written);
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << text.size() << " bytes: " << text.substr(0, 200);
     EXPECT_EQ(document["iterations"].size(), 1u);
@@ -1114,8 +1104,7 @@ TEST(CliProcessTest, ARegularFileNamedThroughProcOrDevIsReplacedWhole) {
 // -q leaves out what a run, a comparison or a listing prints for people, and nothing else.
 TEST(CliProcessTest, QuietQuietsComparisonsAndListingsAsItQuietsARun) {
   TempFolder folder;
-  const std::string before = std::getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", folder.path.c_str(), 1);
+  const test_support::TScopedEnvironment dataHome("XDG_DATA_HOME", folder.path.c_str());
   Child saved({"-w", "fib", "-n", "1", "-q", "--no-warnings"});
   ASSERT_EQ(saved.Wait(), 0) << saved.Err();
   const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
@@ -1144,7 +1133,6 @@ TEST(CliProcessTest, QuietQuietsComparisonsAndListingsAsItQuietsARun) {
   Child listing({"--history"});
   ASSERT_EQ(listing.Wait(), 0) << listing.Err();
   EXPECT_NE(listing.Out().find("\n@1 "), std::string::npos) << listing.Out();
-  setenv("XDG_DATA_HOME", before.c_str(), 1);
 }
 
 // '@' followed by digits, "last" or "-N" names a saved run; any other name is a file where
@@ -1152,7 +1140,7 @@ TEST(CliProcessTest, QuietQuietsComparisonsAndListingsAsItQuietsARun) {
 TEST(CliProcessTest, ReportNamesThatLookLikeReferencesOrRepeatStandardInput) {
   TempFolder folder;
   const std::string example = std::string(TEST_DATA_DIR) + "/report-example.json";
-  WriteFile(folder.File("@x.json"), ReadFile(example));
+  WriteFile(folder.File("@x.json"), ReadWholeFile(example));
   const std::string in = "cd '" + folder.path + "' && exec '" CLI_PATH "' ";
   const struct {
     std::string command;
@@ -1196,10 +1184,7 @@ TEST(CliProcessTest, AnExportToDashHasStandardOutputToItself) {
 // A private data folder for one test's history, set for the children it starts.
 class HistoryFolder {
  public:
-  HistoryFolder() : before_(std::getenv("XDG_DATA_HOME")) {
-    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
-  }
-  ~HistoryFolder() { setenv("XDG_DATA_HOME", before_.c_str(), 1); }
+  HistoryFolder() : history_("XDG_DATA_HOME", data.path.c_str()) {}
   std::string Run(const std::string& name) const { return path + "/" + name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -1215,7 +1200,7 @@ class HistoryFolder {
   const std::string path = data.path + "/tandrel-threads/history";
 
  private:
-  std::string before_;
+  test_support::TScopedEnvironment history_;
 };
 
 const std::vector<std::string> kShortRun = {"-w", "fib", "-n", "1",
@@ -1272,7 +1257,7 @@ TEST(CliProcessTest, TheHistoryListingNamesWhatItSkips) {
   const HistoryFolder history;
   Child first(kShortRun);
   ASSERT_EQ(first.Wait(), 0) << first.Err();
-  const std::string report = ReadFile(history.Run("run-1.json"));
+  const std::string report = ReadWholeFile(history.Run("run-1.json"));
   WriteFile(history.Run("run-2.json"), report.substr(0, report.size() / 2));
   WriteFile(history.Run("run-3.json"), "{\"not\": \"a report\"}");
   ASSERT_EQ(mkfifo(history.Run("run-4.json").c_str(), 0600), 0);
@@ -1320,7 +1305,7 @@ TEST(CliProcessTest, OutputsNeverTakeASavedRunsName) {
   const HistoryFolder history;
   Child first(kShortRun);
   ASSERT_EQ(first.Wait(), 0) << first.Err();
-  const std::string saved = ReadFile(history.Run("run-1.json"));
+  const std::string saved = ReadWholeFile(history.Run("run-1.json"));
   const TempFolder elsewhere;
   const std::string link = elsewhere.File("link.html");
   ASSERT_EQ(symlink(history.Run("run-1.json").c_str(), link.c_str()), 0);
@@ -1354,7 +1339,7 @@ TEST(CliProcessTest, OutputsNeverTakeASavedRunsName) {
     EXPECT_EQ(child.Err(), "tandrel-bench-cli: " + message + "\n");
     EXPECT_EQ(child.Out(), "");
   }
-  EXPECT_EQ(ReadFile(history.Run("run-1.json")), saved);
+  EXPECT_EQ(ReadWholeFile(history.Run("run-1.json")), saved);
   EXPECT_EQ(history.Names(), std::vector<std::string>{"run-1.json"});
 }
 
@@ -1367,8 +1352,7 @@ TEST(CliProcessTest, TheHistoryIsNotFollowedIntoAnotherUsersHands) {
   constexpr uid_t kOther = 65534;
   const TempFolder shared;
   ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
-  const std::string before = std::getenv("XDG_DATA_HOME");
-  setenv("XDG_DATA_HOME", shared.path.c_str(), 1);
+  const test_support::TScopedEnvironment dataHome("XDG_DATA_HOME", shared.path.c_str());
   const std::string victim = shared.File("roots-folder");
   const std::string ours = shared.File("tandrel-threads");
   ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
@@ -1412,7 +1396,6 @@ TEST(CliProcessTest, TheHistoryIsNotFollowedIntoAnotherUsersHands) {
     EXPECT_EQ(after.st_mode & 07777, 0755u);
     EXPECT_TRUE(std::filesystem::is_empty(victim));
   }
-  setenv("XDG_DATA_HOME", before.c_str(), 1);
 }
 
 }  // namespace
@@ -1459,7 +1442,7 @@ TEST(CliProcessTest, CopiesPinnedAndVerifiedRunWhereTheyWereSent) {
   EXPECT_NE(child.Err().find("tandrel-bench-cli: checked 2 results: all right\n"),
             std::string::npos)
       << child.Err();
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   ASSERT_EQ(document["iterations"].size(), 1u);
   const nlohmann::json& workers = document["iterations"][0]["workers"];
   ASSERT_EQ(workers.size(), 2u);
@@ -1487,7 +1470,7 @@ TEST(CliProcessTest, ADurationRunsIterationsUntilTheTimeIsUp) {
   // The clock's measurement at start-up takes a second of its own; no tight bound on a busy
   // machine, only that the run ended.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   EXPECT_GT(document["iterations"].size(), 1u);
   EXPECT_EQ(document["options"]["iterations"], document["iterations"].size());
   EXPECT_FALSE(document["interrupted"]);
@@ -1502,7 +1485,7 @@ TEST(CliProcessTest, ScalingRunsEachCopyCountAsOneRun) {
   Child child({"--scaling", "-w", "fib", "-n", "5", "-i", "1", "--no-warnings", "--no-history",
                "--json", path});
   ASSERT_EQ(child.Wait(), 0) << child.Err();
-  const nlohmann::json document = nlohmann::json::parse(ReadFile(path));
+  const nlohmann::json document = nlohmann::json::parse(ReadWholeFile(path));
   // The counts follow from the program's own count, not from this machine's assumed one.
   const int usable = document["system"]["usable_logical_processors"].get<int>();
   std::vector<int> counts;

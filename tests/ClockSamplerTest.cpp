@@ -32,7 +32,7 @@ plat::TProcessorClockReading Mhz(double mhz) {
 TEST(ClockFallWarningTest, FallsOfMoreThanATenthOnly) {
   const auto fell = ClockFallWarning(2, 3900.0, 2600.0);
   ASSERT_TRUE(fell);
-  EXPECT_EQ(fell->kind, "clock");
+  EXPECT_EQ(fell->kind, TWarningKind::clock);
   EXPECT_EQ(fell->message,
             "the clock fell from 3.9 to 2.6 GHz during iteration 2: thermal or power limits");
   EXPECT_FALSE(ClockFallWarning(1, 4000.0, 3600.0));  // exactly a tenth is not more

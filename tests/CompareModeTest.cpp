@@ -13,6 +13,8 @@
 #include "reports/BarChart.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
+#include "reports/TerminalText.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -30,17 +32,8 @@ std::string Contents(std::FILE* file) {
 
 class CompareModeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tandrel-compare-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    std::fclose(err_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { err_ = std::tmpfile(); }
+  void TearDown() override { std::fclose(err_); }
 
   // The example report with its machine changed and its Pi times scaled to `piMean`, in the
   // iterations and the summary alike, so that they still add up.
@@ -82,7 +75,8 @@ class CompareModeTest : public ::testing::Test {
     return [this](const std::string& text) { out_ += text; };
   }
 
-  fs::path dir_;
+  const test_support::TScratchFolder scratch_{"compare"};
+  const fs::path& dir_ = scratch_.Path();
   std::string out_;
   std::FILE* err_ = nullptr;
 };
@@ -157,11 +151,9 @@ TEST_F(CompareModeTest, AHostileReportIsShownNotObeyed) {
   EXPECT_EQ(header.find("Processor"), second.find("=c")) << out_;
 
   // The CSV keeps the report's text, but as text for a spreadsheet; the Markdown shows it.
-  std::ifstream csvFile(options.csvPath);
-  const std::string csv((std::istreambuf_iterator<char>(csvFile)), {});
+  const std::string csv = test_support::ReadWholeFile(options.csvPath);
   EXPECT_NE(csv.find(",'=cmd|' /C calc'!A0 \x7f[x](http://e/),"), std::string::npos) << csv;
-  std::ifstream markdownFile(options.markdownPath);
-  const std::string markdown((std::istreambuf_iterator<char>(markdownFile)), {});
+  const std::string markdown = test_support::ReadWholeFile(options.markdownPath);
   EXPECT_FALSE(HasRawControl(markdown)) << markdown;
   EXPECT_NE(markdown.find(R"(=cmd\|' /C calc'!A0 \\x7f\[x\](http://e/))"), std::string::npos)
       << markdown;
@@ -267,9 +259,7 @@ TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
   EXPECT_NE(rows[2].find("\u03b2\u03ae\u03c4\u03b1"), std::string::npos) << rows[2];
 
   // The exports, under the names given, keep every name whole.
-  std::ifstream csv(fs::path(AsU8(options.csvPath)));
-  const std::string csvText((std::istreambuf_iterator<char>(csv)),
-                            std::istreambuf_iterator<char>());
+  const std::string csvText = test_support::ReadWholeFile(fs::path(AsU8(options.csvPath)));
   EXPECT_NE(csvText.find(options.compareReports[1]), std::string::npos) << csvText;
   EXPECT_TRUE(fs::exists(fs::path(AsU8(options.markdownPath))));
 }

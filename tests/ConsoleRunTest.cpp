@@ -22,6 +22,7 @@
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
+#include "tests/support/TestFiles.h"
 #include "workloads/ResultCheck.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(ConsoleRunTest, TheClockIsSampledDuringTheMeasuredTestAndItsFallWarned) {
 
   std::vector<std::string> clockWarnings;
   for (const TRunWarning& warning : run->Record().warnings) {
-    if (warning.kind == "clock") {
+    if (warning.kind == TWarningKind::clock) {
       clockWarnings.push_back(warning.message);
     }
   }
@@ -270,32 +271,9 @@ TEST_F(ConsoleRunTest, AFailedLaunchIsReportedAndEndsWithAFailureStatus) {
 }
 
 // A folder of the test's own, gone afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tandrel-console-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 TEST_F(ConsoleRunTest, ACompleteRunIsSavedToTheHistoryAndAFailedSaveSpoilsNothing) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 2;
   options.historyFolder = scratch / "history";
@@ -328,7 +306,7 @@ TEST_F(ConsoleRunTest, ACompleteRunIsSavedToTheHistoryAndAFailedSaveSpoilsNothin
 }
 
 TEST_F(ConsoleRunTest, AnInterruptedRunIsNeitherSavedNorDrawn) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 2;
   options.historyFolder = scratch / "history";
@@ -344,7 +322,7 @@ TEST_F(ConsoleRunTest, AnInterruptedRunIsNeitherSavedNorDrawn) {
 }
 
 TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
-  const ScratchFolder scratch;
+  const test_support::TScratchFolder scratch("console");
   TCliOptions options;
   options.iterations = 3;
   options.htmlPath = scratch / "run.html";
@@ -354,7 +332,7 @@ TEST_F(ConsoleRunTest, TheHtmlReportShowsTheRunsLinesSummaryAndCharts) {
     plat::TScopedRegistry useHive(registry);
     EXPECT_EQ(run->Finish(), 0);
   }
-  const std::string html = FileText(options.htmlPath);
+  const std::string html = test_support::ReadWholeFile(options.htmlPath);
   for (const std::string& line : TestLines(*run)) {
     EXPECT_NE(html.find(HtmlText(line) + "\n"), std::string::npos) << line;
   }
@@ -481,7 +459,7 @@ TEST_F(ConsoleRunTest, OutlyingIterationsAreOneWarningWithTheWorstListed) {
   ASSERT_EQ(run->Finish(), 0);
   std::vector<TRunWarning> outliers;
   for (const TRunWarning& warning : run->Record().warnings) {
-    if (warning.kind == "outlier") {
+    if (warning.kind == TWarningKind::outlier) {
       outliers.push_back(warning);
     }
   }
@@ -739,7 +717,7 @@ TEST_F(ConsoleRunTest, WorkersAreOrderedToTheirProcessorsAndAMissedPinIsWarned) 
   EXPECT_EQ(run->Finish(), kExitSuccess);
   const auto& warnings = run->Record().warnings;
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                          [](const TRunWarning& w) { return w.kind == "placement"; }),
+                          [](const TRunWarning& w) { return w.kind == TWarningKind::placement; }),
             1);
   plat::TScopedRegistry useHive(registry);
   const nlohmann::json document = nlohmann::json::parse(

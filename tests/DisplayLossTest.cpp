@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 extern char** environ;
 
 namespace {
@@ -67,12 +69,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadWholeFile;
 
 // A child process whose standard error goes to a file; killed if the test leaves it running.
 class Child {
@@ -130,7 +127,7 @@ class Child {
     return status_;
   }
 
-  std::string Stderr() const { return ReadWhole(errFile_); }
+  std::string Stderr() const { return ReadWholeFile(errFile_); }
 
   // Threads of the running process: the workers of a test add to them.
   std::size_t ThreadCount() const {

@@ -11,7 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "cli/HistoryMode.h"
 #include "reports/Sparkline.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -19,21 +21,12 @@ namespace {
 
 class HistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() /
-        ("tandrel-history-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   void Touch(const std::string& name) { std::ofstream(folder_ / name) << "{}"; }
   std::string Folder() const { return folder_.string(); }
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
-  fs::path folder_;
+  const test_support::TScratchFolder scratch_{"history"};
+  const fs::path& folder_ = scratch_.Path();
 };
 
 // Ids are whatever a name holds up to 64 bits: past 2^32 they go on counting; a number too
@@ -118,16 +111,11 @@ std::string Save(const THistory& history, const std::string& text) {
   return saved;
 }
 
-std::string Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST_F(HistoryTest, TheNextRunGoesAfterTheHighestIntoAPrivateFolder) {
   const THistory history(PathOf("deep/er/history"));
   const fs::path folder = folder_ / "deep/er/history";
   EXPECT_EQ(Save(history, "first"), (folder / "run-1.json").string());
-  EXPECT_EQ(Contents((folder / "run-1.json").string()), "first");
+  EXPECT_EQ(test_support::ReadWholeFile((folder / "run-1.json").string()), "first");
   // Windows keeps no such bits (every folder reads as 0777): there the profile keeps it private.
   if (fs::status(folder_).permissions() != fs::perms::all) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -180,7 +168,7 @@ TEST_F(HistoryTest, IdsComeFromWhatIsThereAndNeverWrap) {
       continue;
     }
     EXPECT_EQ(saved, (folder / c.saved).string());
-    EXPECT_EQ(Contents(saved), "report");
+    EXPECT_EQ(test_support::ReadWholeFile(saved), "report");
     // Nothing else is left behind: no temporary file, nothing replaced.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
@@ -225,7 +213,8 @@ TEST_F(HistoryTest, ConcurrentSavesKeepEveryRun) {
     for (int i = 0; i < kEach; ++i) {
       const std::string& path = saved[t][static_cast<std::size_t>(i)];
       ASSERT_NE(path.front(), '!') << path;
-      EXPECT_EQ(Contents(path), "saver " + std::to_string(t) + " run " + std::to_string(i));
+      EXPECT_EQ(test_support::ReadWholeFile(path),
+                "saver " + std::to_string(t) + " run " + std::to_string(i));
       paths.insert(path);
     }
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/system/SysUtils.h"
+#include "tests/support/ScopedEnvironment.h"
 
 extern char** environ;
 
@@ -31,33 +32,7 @@ namespace fs = std::filesystem;
 using plat::ReadSystemFormatSettings;
 using plat::TFormatSettings;
 
-// Sets (or with nullptr, removes) an environment variable and puts back the old state.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = test_support::TScopedEnvironment;
 
 // The environment of a user whose regional settings are `locale`, with LOCPATH pointing at
 // `dir` when the locale was generated there.

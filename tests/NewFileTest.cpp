@@ -1,6 +1,7 @@
 // A new file is named only when no file has the name: a taken name is refused and left as it
 // was, on every system and by both ways of naming.
 #include "platform/system/NewFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,12 @@ namespace {
 
 class NewFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() /
-        ("tandrel-newfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(folder_ / name, std::ios::binary) << text;
   }
   std::string Read(const std::string& name) const {
-    std::ifstream file(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return test_support::ReadWholeFile(folder_ / name);
   }
   std::size_t Entries() const {
     std::size_t count = 0;
@@ -41,7 +31,8 @@ class NewFileTest : public ::testing::Test {
     return count;
   }
 
-  fs::path folder_;
+  const test_support::TScratchFolder scratch_{"newfile"};
+  const fs::path& folder_ = scratch_.Path();
 };
 
 TEST_F(NewFileTest, ATakenNameIsRefusedAndAFreeOneTaken) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/system/ProcessorClock.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -12,20 +13,13 @@ namespace fs = std::filesystem;
 
 class ProcessorClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("tandrel-sysfs-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   void Write(const std::string& path, const std::string& text) {
     fs::create_directories((root / path).parent_path());
     std::ofstream(root / path) << text;
   }
 
-  fs::path root;
+  const test_support::TScratchFolder scratch_{"sysfs"};
+  const fs::path& root = scratch_.Path();
 };
 
 TEST_F(ProcessorClockTest, FastestProcessorAndHottestZone) {

@@ -11,6 +11,7 @@
 #include "platform/system/CurrentProcessor.h"
 #include "platform/system/ProcessorTopology.h"
 #include "platform/system/ThreadPlacement.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -89,21 +90,14 @@ TEST(CpuListTest, WrittenBackWithRangesJoined) {
 // A sysfs tree in a scratch folder: only the files the topology reads.
 class SysfsTopologyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("tandrel-topology-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   void Write(const std::string& path, const std::string& text) {
     fs::create_directories((root / path).parent_path());
     std::ofstream(root / path) << text;
   }
   std::string Cpu(int n) const { return "sys/devices/system/cpu/cpu" + std::to_string(n) + "/"; }
 
-  fs::path root;
+  const test_support::TScratchFolder scratch_{"topology"};
+  const fs::path& root = scratch_.Path();
 };
 
 // 16 processors: 4 performance cores with two threads each (0-7, siblings 0,1 and 2,3 ...),

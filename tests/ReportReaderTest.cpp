@@ -327,7 +327,7 @@ TEST(ReportReaderTest, RefusesReportsThatDoNotAddUp) {
   EXPECT_NEAR(static_cast<double>(*report.workloads[0].meanScore), 1153.3, 1e-9);
 }
 
-TEST(ReportReaderTest, IncomparableRuns) {
+TEST(ReportComparisonTest, IncomparableRuns) {
   const TLoadedReport both = Parse(CurrentReport());
   EXPECT_EQ(IncomparableReason(both, {46, {TWorkload::wlFib, TWorkload::wlPi}}), "");
   EXPECT_EQ(IncomparableReason(both, {40, {TWorkload::wlPi, TWorkload::wlFib}}),

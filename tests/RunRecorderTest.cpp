@@ -41,7 +41,7 @@ TEST(RunRecorderTest, EachCompletionIsRecordedOnceUnderItsIteration) {
   EXPECT_EQ(record.workloads.at(TWorkload::wlFib).scores.Count(), 0u);
   ASSERT_EQ(given.size(), 1u);  // through the sink, which records it itself
   EXPECT_TRUE(record.warnings.empty());
-  EXPECT_EQ(given[0].kind, "disturbed");
+  EXPECT_EQ(given[0].kind, TWarningKind::disturbed);
   EXPECT_EQ(given[0].message.rfind("Fib(30): 1 of 2 workers was ", 0), 0u) << given[0].message;
   ASSERT_TRUE(record.clock.available);
   EXPECT_EQ(record.clock.samples.size(), 2u);

@@ -5,6 +5,7 @@
 #include "reports/BarChart.h"
 #include "reports/BuildInfo.h"
 #include "reports/RunWarnings.h"
+#include "reports/TerminalText.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(RunWarningsTest, MachineAndBuild) {
   EXPECT_FALSE(GovernorWarning("performance"));
   const auto governor = GovernorWarning("powersave,performance");
   ASSERT_TRUE(governor);
-  EXPECT_EQ(governor->kind, "governor");
+  EXPECT_EQ(governor->kind, TWarningKind::governor);
   EXPECT_NE(governor->message.find("'powersave,performance', not 'performance'"),
             std::string::npos);
 
@@ -51,7 +52,7 @@ TEST(RunWarningsTest, DisturbedWorker) {
     const auto warning = DisturbanceWarning({3, "Fib(46)", c.wall, c.cpu});
     EXPECT_EQ(warning.has_value(), c.warned) << static_cast<double>(c.wall);
     if (warning) {
-      EXPECT_EQ(warning->kind, "disturbed");
+      EXPECT_EQ(warning->kind, TWarningKind::disturbed);
       EXPECT_EQ(warning->message.rfind("iteration 3, worker Fib(46): ", 0), 0U) << warning->message;
     }
   }
@@ -93,7 +94,7 @@ TEST(RunWarningsTest, DisturbedWorkersAreOneWarningPerWorkload) {
   EXPECT_EQ(tally.Disturbed(), 7U);
   const auto warning = tally.Closing("Pi(15000)");
   ASSERT_TRUE(warning);
-  EXPECT_EQ(warning->kind, "disturbed");
+  EXPECT_EQ(warning->kind, TWarningKind::disturbed);
   EXPECT_EQ(warning->message,
             "Pi(15000): 7 of 16 workers were descheduled (6\u201336 % of their time)");
   EXPECT_EQ(warning->count, 7U);
@@ -185,7 +186,7 @@ TEST(RunWarningsTest, OutliersAreOneWarningWithTheirCountAndTheWorst) {
     SCOPED_TRACE(c.message);
     const auto warning = OutlierWarning("Pi(15000)", c.seconds, c.stride, c.iterations, c.warmup);
     ASSERT_TRUE(warning);
-    EXPECT_EQ(warning->kind, "outlier");
+    EXPECT_EQ(warning->kind, TWarningKind::outlier);
     EXPECT_EQ(warning->message.rfind(c.message, 0), 0U) << warning->message;
     const bool advised = warning->message.find("--warmup") != std::string::npos;
     EXPECT_EQ(advised, !c.advice.empty()) << warning->message;

@@ -19,6 +19,7 @@
 
 #include "platform/system/Interrupt.h"
 #include "platform/system/SafeFile.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -26,30 +27,19 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tandrel-safe-file-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
   std::size_t Entries() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  static std::string Read(const std::string& path) { return test_support::ReadWholeFile(path); }
   static bool Replace(const std::string& path, const std::string& text) {
     plat::TSafeFile file(path);
     return file.Open() && file.Write(text) && file.Commit();
   }
 
-  fs::path dir_;
+  const test_support::TScratchFolder scratch_{"safe-file"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(SafeFileTest, NothingButTheTargetIsInItsFolderWhileTheContentIsWritten) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/HistoryMode.h"
 #include "reports/History.h"
 #include "reports/HtmlReport.h"
 #include "reports/JsonReport.h"

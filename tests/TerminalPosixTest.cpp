@@ -7,27 +7,18 @@
 #include <utility>
 
 #include "platform/system/Terminal.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
 TEST(TerminalTest, NoControlCodesForADumbOrUnnamedTerminal) {
-  const char* saved = std::getenv("TERM");
-  const std::string restore = saved != nullptr ? saved : "";
+  const test_support::TScopedEnvironment term("TERM", nullptr);
   const std::pair<const char*, bool> cases[] = {
       {"dumb", true}, {"", true}, {nullptr, true}, {"xterm-256color", false}, {"linux", false}};
-  for (const auto& [term, dumb] : cases) {
-    SCOPED_TRACE(term != nullptr ? term : "(unset)");
-    if (term != nullptr) {
-      setenv("TERM", term, 1);
-    } else {
-      unsetenv("TERM");
-    }
+  for (const auto& [value, dumb] : cases) {
+    SCOPED_TRACE(value != nullptr ? value : "(unset)");
+    term.Set(value);
     EXPECT_EQ(plat::TerminalIsDumb(), dumb);
-  }
-  if (saved != nullptr) {
-    setenv("TERM", restore.c_str(), 1);
-  } else {
-    unsetenv("TERM");
   }
 }
 

@@ -302,13 +302,14 @@ TEST_F(ThreadLayerTest, StoppingReachesRunningWorkersAndTerminateAllReportsStrag
 
 TEST_F(ThreadLayerTest, ACreationFailureRaisesTheSystemsTextAndLeavesNoWorker) {
   int completions = 0;
+  std::atomic<int> executed{0};
   for (const bool freeOnTerminate : {true, false}) {
     SCOPED_TRACE(freeOnTerminate ? "FreeOnTerminate" : "owned");
     std::string message;
     try {
       // All of the user address space as stack: no system can give it.
-      new TestWorker(
-          {}, [&](TObject*) { ++completions; }, freeOnTerminate, std::size_t{1} << 47);
+      new TestWorker([&](TestWorker&) { ++executed; }, [&](TObject*) { ++completions; },
+                     freeOnTerminate, std::size_t{1} << 47);
       ADD_FAILURE() << "the thread started";
     } catch (const plat::Exception& e) {
       message = e.Message;
@@ -325,6 +326,7 @@ TEST_F(ThreadLayerTest, ACreationFailureRaisesTheSystemsTextAndLeavesNoWorker) {
   }
   plat::CheckSynchronize();
   EXPECT_EQ(completions, 0);
+  EXPECT_EQ(executed.load(), 0);
   EXPECT_TRUE(TThread::TerminateAll(0ms)) << "a thread that never started counts as running";
 }
 

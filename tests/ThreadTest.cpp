@@ -1,6 +1,7 @@
 // The worker thread base in the Qt program: completions through Qt's event loop one at a time,
-// errors of the work and of the handlers reported in message boxes, creation failure, shutdown.
-// What needs no window is tested on every system's threads in ThreadLayerTest.cpp.
+// and errors of the work and of the handlers reported in message boxes. What needs no window
+// (completion on the main thread, stopping, creation failure, shutdown) is tested on every
+// system's threads in ThreadLayerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,11 +9,9 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -77,41 +76,6 @@ void CountDestroyed() {
 }
 using TestWorker = TTestWorker<CountDestroyed>;
 
-// Spins until asked to stop. Its work touches no member of its own, so it may be destroyed
-// while it runs.
-class SpinningWorker : public TThread {
- public:
-  static inline Counter started;
-  static inline std::atomic<bool> sawStop{false};
-
-  SpinningWorker() { Start(); }
-  ~SpinningWorker() override { destroyedWorkers.Add(); }
-
- protected:
-  void Execute() override {
-    started.Add();
-    while (!Terminated()) {
-      std::this_thread::yield();
-    }
-    sawStop = true;
-  }
-};
-
-// Asks for a stack no system can give.
-class UnstartableWorker : public TThread {
- public:
-  static inline std::atomic<int> executed{0};
-
-  UnstartableWorker(plat::TNotifyEvent onTerminate, bool freeOnTerminate) {
-    FreeOnTerminate = freeOnTerminate;
-    OnTerminate = std::move(onTerminate);
-    Start(std::size_t{1} << 47);  // all of the user address space
-  }
-
- protected:
-  void Execute() override { ++executed; }
-};
-
 // The application's waker, which posts CheckSynchronize to the event loop, plus a count of the
 // wakes: once a worker's wake is counted, its completion is queued.
 void PostCheckSynchronize() {
@@ -142,31 +106,6 @@ class ThreadTest : public testing::Test {
   const std::thread::id mainThread = std::this_thread::get_id();
 };
 
-TEST_F(ThreadTest, FreeWorkerCompletesOnceOnTheMainThreadWhileItWaitsThenDeletesItself) {
-  struct Call {
-    TObject* sender;
-    std::thread::id thread;
-    int destroyedBefore;
-  };
-  std::vector<Call> calls;
-  std::thread::id executedOn;
-  TThread* worker = new TestWorker(
-      [&](TestWorker&) { executedOn = std::this_thread::get_id(); },
-      [&](TObject* sender) {
-        calls.push_back({sender, std::this_thread::get_id(), destroyedWorkers.Value()});
-      });
-
-  ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(1));
-  QCoreApplication::processEvents();
-  EXPECT_NE(executedOn, mainThread);
-  EXPECT_NE(executedOn, std::thread::id());
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].sender, worker);
-  EXPECT_EQ(calls[0].thread, mainThread);
-  EXPECT_EQ(calls[0].destroyedBefore, 0);
-  EXPECT_EQ(destroyedWorkers.Value(), 1);
-}
-
 TEST_F(ThreadTest, AnErrorOfTheWorkIsKeptWithTheWorkerAndTheHandlerStillRuns) {
   gui_test::ModalBoxAnswerer answerer;
   int handled = 0;
@@ -192,15 +131,6 @@ TEST_F(ThreadTest, AnErrorOfTheWorkIsKeptWithTheWorkerAndTheHandlerStillRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(handled, 1);
   EXPECT_TRUE(answerer.Boxes().empty()) << "a failed work is not reported";
-}
-
-TEST_F(ThreadTest, DestroyingARunningWorkerStopsItAndWaitsForIt) {
-  SpinningWorker::started.Reset();
-  SpinningWorker::sawStop = false;
-  auto* worker = new SpinningWorker;
-  ASSERT_TRUE(SpinningWorker::started.AwaitBlocked(1));  // else its work would be skipped
-  delete worker;
-  EXPECT_TRUE(SpinningWorker::sawStop);
 }
 
 TEST_F(ThreadTest, AnErrorOfTheHandlerIsReportedOnTheMainThreadAndTheWorkerStillEnds) {
@@ -264,61 +194,6 @@ TEST_F(ThreadTest, AHandlerInANestedMessageLoopKeepsTheNextCompletionWaiting) {
 
   ASSERT_TRUE(destroyedWorkers.AwaitServingEvents(2));
   EXPECT_EQ(events, (std::vector<std::string>{"first begins", "first ends", "second"}));
-}
-
-TEST_F(ThreadTest, ThreadCreationFailureRaisesTheSystemsTextAndLeavesNoWorker) {
-  UnstartableWorker::executed = 0;
-  int handled = 0;
-  for (const bool freeOnTerminate : {true, false}) {
-    SCOPED_TRACE(freeOnTerminate ? "FreeOnTerminate" : "owned");
-    std::string message;
-    try {
-      new UnstartableWorker([&](TObject*) { ++handled; }, freeOnTerminate);
-      ADD_FAILURE() << "the thread started";
-    } catch (const plat::Exception& e) {
-      message = e.Message;
-    }
-    const std::string prefix = "Thread creation error: ";
-    ASSERT_EQ(message.substr(0, prefix.size()), prefix);
-    const std::string systemText = message.substr(prefix.size());
-    bool isSystemText = false;
-    for (int error = 1; error < 200 && !isSystemText; ++error) {
-      isSystemText = systemText == std::strerror(error);
-    }
-    EXPECT_TRUE(isSystemText) << systemText;
-  }
-  QCoreApplication::processEvents();
-  EXPECT_EQ(handled, 0);
-  EXPECT_EQ(UnstartableWorker::executed.load(), 0);
-  EXPECT_TRUE(TThread::TerminateAll(0ms)) << "a thread that never started counts as running";
-}
-
-TEST_F(ThreadTest, TerminateAllStopsRunningWorkersAndReportsWhetherAllEndedInTime) {
-  std::atomic<int> started{0};
-  std::atomic<bool> release{false};
-  new TestWorker(
-      [&](TestWorker& self) {
-        ++started;
-        while (!self.Terminated()) {
-          std::this_thread::yield();
-        }
-      },
-      nullptr);
-  new TestWorker(
-      [&](TestWorker&) {
-        ++started;
-        while (!release) {  // deaf to the stop request
-          std::this_thread::yield();
-        }
-      },
-      nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started == 2; }, int(kPatience.count())));
-
-  EXPECT_FALSE(TThread::TerminateAll(20ms));
-  ASSERT_TRUE(destroyedWorkers.AwaitBlocked(1));  // the one that heard the request
-  release = true;
-  EXPECT_TRUE(TThread::TerminateAll(kPatience));
-  EXPECT_EQ(destroyedWorkers.Value(), 2);
 }
 
 }  // namespace

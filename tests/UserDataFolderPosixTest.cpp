@@ -6,24 +6,11 @@
 #include <string>
 
 #include "platform/system/UserDataFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
-// Sets or clears a variable for one test and puts it back after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = test_support::TScopedEnvironment;
 
 TEST(UserDataFolder, FollowsTheXdgRules) {
   const struct {

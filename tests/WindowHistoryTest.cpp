@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
 
 #include "app/ThSort.h"
 #include "app/WindowHistory.h"
 #include "platform/system/MainThread.h"
+#include "reports/ReportReader.h"
 #include "tests/support/FakeTimeServices.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TypicalMachine.h"
 #include "tests/support/WindowDriver.h"
 
@@ -47,22 +52,38 @@ Json ReadJson(const std::string& path) {
   return Json::parse(in);
 }
 
+// A clock sample as a saved report holds it, its time to the microsecond: compared whole, so
+// that a failure shows every field of every sample.
+struct TSavedSample {
+  long long microseconds;
+  int iteration;
+  double mhz;
+  double celsius;
+  bool operator==(const TSavedSample&) const = default;
+};
+
+void PrintTo(const TSavedSample& s, std::ostream* os) {
+  *os << "{" << s.microseconds << " us, iteration " << s.iteration << ", " << s.mhz << " MHz, "
+      << s.celsius << " C}";
+}
+
+std::vector<TSavedSample> SavedSamples(const Json& samples) {
+  std::vector<TSavedSample> saved;
+  for (const Json& sample : samples) {
+    saved.push_back({std::llround(sample.at("seconds").get<double>() * 1e6),
+                     sample.at("iteration").get<int>(), sample.at("mhz").get<double>(),
+                     sample.at("celsius").get<double>()});
+  }
+  return saved;
+}
+
 class WindowHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui_test::CreateWindowOnTypicalMachine();
     frmThreads->workerLauncher = &launcher;
-    folder_ = fs::temp_directory_path() /
-              ("tandrel-window-history-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
   }
-  void TearDown() override {
-    plat::ReopenMainThreadQueue();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { plat::ReopenMainThreadQueue(); }
 
   // Plays `scenario` through the window's controls; the lines it wrote below the report.
   Lines Play(const test_support::TRunScenario& scenario) {
@@ -85,7 +106,8 @@ class WindowHistoryTest : public ::testing::Test {
 
   test_support::ScriptedLauncher launcher;
   std::unique_ptr<gui_test::TWindowDriver> window = gui_test::MakeWindowDriver();
-  fs::path folder_;
+  const test_support::TScratchFolder scratch_{"window-history"};
+  const fs::path& folder_ = scratch_.Path();
 };
 
 TEST_F(WindowHistoryTest, EveryCompleteTestIsSavedAndTheLinesStayTheSame) {
@@ -186,18 +208,9 @@ TEST_F(WindowHistoryTest, TheClockIsReadWhileATestRunsAndKeptInItsReport) {
   const Json& samples = report.at("clock_samples");
   EXPECT_EQ(samples.at("available"), true);
   EXPECT_EQ(samples.at("interval_seconds"), 0.25);
-  ASSERT_EQ(samples.at("samples").size(), 3u);
-  const double seconds[] = {0.0, 115.33, 230.66};
-  const int iterations[] = {1, 1, 2};
-  const double mhz[] = {3900, 2600, 3800};
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    const Json& sample = samples.at("samples")[i];
-    EXPECT_NEAR(sample.at("seconds").get<double>(), seconds[i], 1e-6);
-    EXPECT_EQ(sample.at("iteration"), iterations[i]);
-    EXPECT_EQ(sample.at("mhz"), mhz[i]);
-    EXPECT_EQ(sample.at("celsius"), 41.0 + static_cast<double>(i));
-  }
+  EXPECT_EQ(SavedSamples(samples.at("samples")),
+            (std::vector<TSavedSample>{
+                {0, 1, 3900, 41}, {115'330'000, 1, 2600, 42}, {230'660'000, 2, 3800, 43}}));
   // The fall is in the report as the console runner's, and nowhere in the window.
   ASSERT_EQ(report.at("warnings").size(), 1u);
   EXPECT_EQ(report.at("warnings")[0].at("kind"), "clock");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/system/ProgramFacts.h"
 #include "platform/system/UserDataFolder.h"
 
 namespace plat {
@@ -32,7 +33,7 @@ std::string DataHome() {
 
 std::string ProgramDataFolder() {
   const std::string home = DataHome();
-  return home.empty() ? home : home + "/tandrel-threads";
+  return home.empty() ? home : home + "/" + kXdgDataFolderName;
 }
 
 }  // namespace plat

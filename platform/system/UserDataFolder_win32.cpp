@@ -1,6 +1,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/system/ProgramFacts.h"
 #include "platform/system/UserDataFolder.h"
 #include "platform/system/Utf16_win32.h"
 
@@ -12,11 +13,11 @@ std::string ProgramDataFolder() {
   // asking the shell instead would tie the console runner to its libraries.
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
   if (local != nullptr && local[0] != L'\0') {
-    return Narrow(local) + "\\Tandrel Threads";
+    return Narrow(local) + "\\" + kWindowsDataFolderName;
   }
   const wchar_t* profile = _wgetenv(L"USERPROFILE");
   if (profile != nullptr && profile[0] != L'\0') {
-    return Narrow(profile) + "\\AppData\\Local\\Tandrel Threads";
+    return Narrow(profile) + "\\AppData\\Local\\" + kWindowsDataFolderName;
   }
   return {};
 }
