@@ -5,18 +5,11 @@
 #include <cmath>
 
 #include "platform/system/CpuList.h"
+#include "platform/system/SysUtils.h"
 
 namespace {
 
-// Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string(...).
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
+using plat::Quoted;
 
 // A whole decimal number without sign; none for anything else.
 std::optional<int> WholeNumber(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/system/SysUtils.h"
+
 namespace plat {
 
 namespace {
@@ -30,16 +32,6 @@ int Number(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   return value <= kMaxProcessorNumber ? value : -1;
-}
-
-// Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string(...).
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
 }
 
 // The error for `item` when one of its numbers is bad: names that number.

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/system/OwnFolder.h"
+#include "platform/system/SysUtils.h"
 
 namespace plat {
 
@@ -28,10 +29,6 @@ std::deque<std::string> Components(const std::string& path) {
 
 std::string Joined(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string Quoted(const std::string& path) {
-  return "'" + path + "'";
 }
 
 // Walks `path` one name at a time, as the system would resolve it, so that each link is judged

@@ -150,4 +150,14 @@ std::string ErrorMessage(const std::exception& error) {
   return error.what();
 }
 
+std::string Quoted(std::string_view text) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace plat

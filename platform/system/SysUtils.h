@@ -10,6 +10,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace plat {
@@ -32,6 +33,9 @@ class EConvertError : public Exception {
 // The text of an error report: the message, with a full stop appended when its last
 // character sorts after ".".
 std::string ErrorReportText(const std::string& message);
+
+// 'text': how the program's messages name a value, a path or an item the user gave.
+std::string Quoted(std::string_view text);
 
 // The message an error carries: the stored Message of the program's own errors, whole, since
 // what() would end it at the first NUL byte of a value quoted in it; what() for the others.
