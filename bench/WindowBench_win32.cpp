@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "app/ThSort.h"
+#include "app/WindowHistory.h"
 #include "bench/Kernels.h"
-#include "reports/HistorySaving.h"
 #include "platform/system/MainThread.h"
 #include "platform/system/ProcessorClock.h"
 #include "platform/system/Thread.h"
