@@ -30,8 +30,9 @@ start_wine_prefix tandrel-wine
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 prefixed=$(date +%s)
 
+# The window's bench is built too, so that it keeps building; it is run by hand.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-  >/dev/null
+  -DTANDREL_BUILD_BENCHMARKS=ON >/dev/null
 nice -n 10 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"

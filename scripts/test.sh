@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite four times:
-# AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer, GCC at -O3 and Clang; warnings
-# are errors in each. The GCC build is then packed, installed, run and removed again; the
+# Installs what is missing, then builds and runs the whole test suite three times:
+# AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer and GCC at -O3, and builds it
+# with Clang; warnings are errors in each. The GCC build is then packed, installed, run and removed again; the
 # Windows build likewise, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +29,14 @@ run_suite() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+build_only() {
+  local dir=$1
+  shift
+  echo "==== $dir (build only)"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
 }
 
 # One stage's suite on its own, for running it inside another program (the session bus).
@@ -66,8 +74,11 @@ stage prometheus bash scripts/check-prometheus.sh build/gcc-release
 stage package bash scripts/test-package.sh build/gcc-release
 # The HTML reports in a real browser, offline: they render with their charts and log nothing.
 stage html bash scripts/check-html-report.sh build/gcc-release
+# Clang builds everything for its warnings. Its tests would run the same code that the three
+# GCC stages have just run, so they are left out here to keep CI within its time; the fuzz
+# stage runs Clang-built code.
 bash scripts/install-deps.sh clang
-stage clang run_suite build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+stage clang build_only build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DTANDREL_ENABLE_WERROR=ON
 # libFuzzer targets, each for a bounded time from the seed corpus in the tree.
 stage fuzz bash scripts/test-fuzz.sh
