@@ -265,6 +265,11 @@ class TParser {
     if (options.scaling && options.copies) {
       throw TUsageError{"option '--scaling' cannot be used with '--copies'"};
     }
+    // A scaling run compares with its baseline count by count, from medians, with no test of
+    // significance to gate on: a gate that never failed would pass every slower run.
+    if (options.scaling && options.failIfSlowerPercent >= 0.0) {
+      throw TUsageError{"option '--scaling' cannot be used with '--fail-if-slower'"};
+    }
     if (options.scaling && options.durationSeconds) {
       throw TUsageError{"option '--scaling' cannot be used with '--duration'"};
     }

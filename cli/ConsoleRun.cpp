@@ -593,6 +593,13 @@ int RunConsoleBenchmark(const TCliOptions& options) {
     std::fputs(MessageLine(kCliProgramName, unwritable).c_str(), stderr);
     return kExitUsage;
   }
+  // Read before anything runs, so that a refused placement costs no test,
+  // and before the baseline, which is set beside the plan's copies.
+  TProcessorTopology topology = ReadProcessorTopology();
+  const std::optional<TWorkerPlan> plan = PlanConsoleWorkers(options, topology);
+  if (!plan) {
+    return kExitUsage;
+  }
   std::optional<TLoadedReport> baseline;
   if (!options.baselinePath.empty()) {
     try {
@@ -604,7 +611,10 @@ int RunConsoleBenchmark(const TCliOptions& options) {
       return plat::InterruptRequested() ? kExitInterrupted : kExitUsage;
     }
     const TTestSettings settings = SettingsOf(options);
-    const TRunShape shape{settings.fibN, settings.Workloads(), options.scaling};
+    TRunShape shape{settings.fibN, settings.Workloads(), options.scaling};
+    // The plan's copies, in report order: Pi's first when Pi runs.
+    shape.piCopies = settings.runPi ? plan->copies.front() : 1;
+    shape.fibCopies = settings.runFib ? plan->copies.back() : 1;
     const std::string reason = IncomparableReason(*baseline, shape);
     if (!reason.empty()) {
       std::fputs(MessageLine(kCliProgramName, "cannot compare with the baseline '" +
@@ -613,12 +623,6 @@ int RunConsoleBenchmark(const TCliOptions& options) {
                  stderr);
       return kExitUsage;
     }
-  }
-  // Read before anything runs, so that a refused placement costs no test.
-  TProcessorTopology topology = ReadProcessorTopology();
-  const std::optional<TWorkerPlan> plan = PlanConsoleWorkers(options, topology);
-  if (!plan) {
-    return kExitUsage;
   }
   return RunConsoleTest(options, *plan, std::move(topology), std::move(baseline));
 }

@@ -74,11 +74,21 @@ std::vector<std::string> RunLines(const std::vector<THistoryRow>& rows) {
     for (const TReportWorkload& w : r.workloads) {
       workloads += workloads.empty() ? "" : "+";
       workloads += WorkloadKey(w.workload);
-      iterations = std::max(iterations, w.seconds.count);
+      // The times count workers: each iteration of a run of copies ran `copies` of them, and a
+      // scaling run's tests ran each of its copy counts for the same iterations.
+      std::size_t workersPerIteration = 0;
+      for (const TScalingResult& s : r.scaling) {
+        workersPerIteration +=
+            s.workload == w.workload ? static_cast<std::size_t>(s.row.copies) : 0;
+      }
+      if (workersPerIteration == 0) {
+        workersPerIteration = static_cast<std::size_t>(w.copies);
+      }
+      iterations = std::max(iterations, w.seconds.count / workersPerIteration);
       // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in
       // "literal" + std::string.
       results += results.empty() ? "" : "  ";
-      results += WorkloadLabel(w.workload, w.argument);
+      results += TWorkloadColumn{w.workload, w.argument, w.copies}.Label();
       results += ' ';
       results += FixedNumber(w.seconds.mean, 3);
       results += " s";
@@ -241,11 +251,15 @@ std::vector<std::string> HistoryListing(const std::vector<THistoryRow>& rows, bo
     if (trends.find(machine) == trends.end()) {
       machines.push_back(machine);
     }
-    if (!row.report.valid) {
-      continue;  // listed above, but its times are no point of the machine's trend
+    // Listed above, but no point of the machine's trend: wrong results' times, and a scaling
+    // run's, which mix its copy counts.
+    if (!row.report.valid || !row.report.scaling.empty()) {
+      continue;
     }
+    // Runs of copies make a trend of their own: eight workers at once take longer each.
     for (const TReportWorkload& w : row.report.workloads) {
-      trends[machine][WorkloadLabel(w.workload, w.argument)].push_back(w.seconds.mean);
+      trends[machine][TWorkloadColumn{w.workload, w.argument, w.copies}.Label()].push_back(
+          w.seconds.mean);
     }
   }
   lines.emplace_back();

@@ -374,24 +374,14 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
   page.title = title;
   page.reports = THtmlTable{table.header, table.shownRows, 3};
   // A score the report marks as not comparable with the reference machine's says so.
+  const std::vector<TWorkloadColumn>& columns = table.columns;
   for (std::size_t r = 0; r < reports.size() && r < page.reports->rows.size(); ++r) {
-    if (reports[r].scoresComparable) {
-      continue;
-    }
-    for (std::size_t c = 3; c + 1 < page.reports->header.size(); c += 2) {
-      std::string& score = page.reports->rows[r][c + 1];
-      if (page.reports->header[c].rfind("Pi(", 0) == 0 && score != "-") {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const auto w = std::find_if(reports[r].workloads.begin(), reports[r].workloads.end(),
+                                  [&](const TReportWorkload& w) { return columns[c].Holds(w); });
+      std::string& score = page.reports->rows[r][3 + 2 * c + 1];
+      if (w != reports[r].workloads.end() && !w->scoreComparable && score != "-") {
         score = IncomparableScore(score);
-      }
-    }
-  }
-  // The workloads in order of first appearance, as the table's columns are.
-  std::vector<std::pair<TWorkload, std::int32_t>> columns;
-  for (const TLoadedReport& report : reports) {
-    for (const TReportWorkload& w : report.workloads) {
-      if (std::find(columns.begin(), columns.end(), std::pair(w.workload, w.argument)) ==
-          columns.end()) {
-        columns.emplace_back(w.workload, w.argument);
       }
     }
   }
@@ -421,15 +411,14 @@ THtmlPage HtmlPageForReports(const std::string& title, const std::vector<TLoaded
     std::vector<TSvgBar> bars;
     for (std::size_t r = 0; r < reports.size(); ++r) {
       for (const TReportWorkload& w : reports[r].workloads) {
-        if (std::pair(w.workload, w.argument) == columns[c]) {
+        if (columns[c].Holds(w)) {
           const long double spread = w.seconds.standardDeviation;
           bars.push_back({r < names.size() ? names[r] : reports[r].path, w.seconds.mean,
                           FixedNumber(w.seconds.mean, 3) + " s", spread, spread, c});
         }
       }
     }
-    page.reportCharts.emplace_back(
-        WorkloadLabel(columns[c].first, columns[c].second) + ": mean time per report", bars);
+    page.reportCharts.emplace_back(columns[c].Label() + ": mean time per report", bars);
   }
   return page;
 }

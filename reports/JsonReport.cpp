@@ -222,7 +222,7 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
   if (machine.topology) {
     AddTopology(system, *machine.topology);
   }
-  const Json head = {
+  Json head = {
       {"program", kProductName},
       {"version", kProgramVersion},
       {"report_format", kReportFormatVersion},
@@ -241,6 +241,16 @@ bool WriteJsonReport(const TTestSettings& settings, const TRunRecord& record, TI
         {"quiet", settings.quiet},
         {"warmup", settings.warmup}}},
   };
+  // A scaling run's copy counts are in its rows; any other run names how many workers of each
+  // workload it ran at once, so that a run of one copy is never set beside one of eight.
+  if (record.scaling.empty()) {
+    Json copies = Json::object();
+    for (const TWorkload workload : settings.Workloads()) {
+      copies[WorkloadKey(workload)] =
+          workload == TWorkload::wlPi ? settings.piCopies : settings.fibCopies;
+    }
+    head["options"]["copies"] = copies;
+  }
 
   const bool comparable = ScoresComparable(settings);
   Json tail = Json::object();

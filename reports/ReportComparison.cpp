@@ -81,6 +81,18 @@ std::string IncomparableReason(const TLoadedReport& baseline, const TRunShape& r
     return "the baseline ran Fibonacci n = " + std::to_string(baseline.fibN) +
            ", this run n = " + std::to_string(run.fibN) + ": a different Fibonacci n";
   }
+  // Workers that share the machine take longer each: one copy's times against eight copies'
+  // would read as a slowdown that no change made. A scaling run compares count by count.
+  if (!run.scaling) {
+    for (const TReportWorkload& w : baseline.workloads) {
+      const std::int32_t copies = w.workload == TWorkload::wlPi ? run.piCopies : run.fibCopies;
+      if (w.copies != copies) {
+        return "the baseline ran " + std::to_string(w.copies) + " " + WorkloadKey(w.workload) +
+               (w.copies == 1 ? " worker" : " workers") + " at once, this run " +
+               std::to_string(copies) + ": a different number of copies";
+      }
+    }
+  }
   return "";
 }
 
@@ -140,23 +152,26 @@ bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long doub
                      [&](const TWorkloadComparison& c) { return SlowerBeyond(c, percent); });
 }
 
+std::string TWorkloadColumn::Label() const {
+  const std::string label = WorkloadLabel(workload, argument);
+  return copies == 1 ? label : label + " x" + std::to_string(copies);
+}
+
 TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks) {
-  // The workloads of every report, in order of first appearance: reports of other Fibonacci
-  // n get columns of their own, since their times do not compare.
-  std::vector<std::pair<TWorkload, std::int32_t>> columns;
+  TReportTable table;
+  std::vector<TWorkloadColumn>& columns = table.columns;
   for (const TLoadedReport& report : reports) {
     for (const TReportWorkload& w : report.workloads) {
-      const std::pair<TWorkload, std::int32_t> column{w.workload, w.argument};
+      const TWorkloadColumn column{w.workload, w.argument, w.copies};
       if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
         columns.push_back(column);
       }
     }
   }
-  TReportTable table;
   table.header = {"Report", "Machine", "Processor"};
-  for (const auto& [key, argument] : columns) {
-    table.header.push_back(WorkloadLabel(key, argument) + " mean [s]");
-    table.header.push_back(WorkloadLabel(key, argument) + " score");
+  for (const TWorkloadColumn& column : columns) {
+    table.header.push_back(column.Label() + " mean [s]");
+    table.header.push_back(column.Label() + " score");
   }
   for (const TLoadedReport& report : reports) {
     // The CSV keeps the texts as the report has them, an unknown machine empty as any missing
@@ -166,11 +181,9 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     std::vector<std::string> shown = {ShownText(report.path),
                                       ShownText(HostOrDash(report.hostName)),
                                       ShownText(report.processorName)};
-    for (const auto& column : columns) {
-      const auto found = std::find_if(
-          report.workloads.begin(), report.workloads.end(), [&](const TReportWorkload& w) {
-            return w.workload == column.first && w.argument == column.second;
-          });
+    for (const TWorkloadColumn& column : columns) {
+      const auto found = std::find_if(report.workloads.begin(), report.workloads.end(),
+                                      [&](const TReportWorkload& w) { return column.Holds(w); });
       if (found == report.workloads.end()) {
         plain.insert(plain.end(), {"", ""});
         shown.insert(shown.end(), {"-", "-"});
@@ -191,14 +204,15 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
     }
   }
   table.scaling = ScalingSideBySideLines(reports);
+  table.scalingColumns = ScalingExportColumns(reports);
 
   // A chart per workload: each report's mean against the first report's.
-  for (const auto& [key, argument] : columns) {
+  for (const TWorkloadColumn& column : columns) {
     const TReportWorkload* reference = nullptr;
     std::vector<TBar> bars;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       for (const TReportWorkload& w : reports[i].workloads) {
-        if (w.workload != key || w.argument != argument) {
+        if (!column.Holds(w)) {
           continue;
         }
         std::string note = FixedNumber(w.seconds.mean, 3) + " s";
@@ -213,7 +227,7 @@ TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool bloc
                         w.seconds.mean, note});
       }
     }
-    table.chart.push_back(WorkloadLabel(key, argument) + ":");
+    table.chart.push_back(column.Label() + ":");
     for (std::string& line : DrawBarChart(bars, kChartWidth, blocks)) {
       table.chart.push_back("  " + line);
     }
@@ -295,9 +309,20 @@ std::vector<std::string> ReportTableLines(const TReportTable& table) {
 }
 
 std::string ReportTableCsv(const TReportTable& table) {
-  std::string document = CsvRecord(table.header);
-  for (const auto& row : table.plainRows) {
-    document += CsvRecord(row);
+  // One table, a row per report: a scaling run's copy counts are columns after the means.
+  auto joined = [&](std::vector<std::string> fields, std::size_t r) {
+    if (r < table.scalingColumns.plainRows.size()) {
+      const std::vector<std::string>& more = table.scalingColumns.plainRows[r];
+      fields.insert(fields.end(), more.begin(), more.end());
+    }
+    return fields;
+  };
+  std::vector<std::string> header = table.header;
+  header.insert(header.end(), table.scalingColumns.header.begin(),
+                table.scalingColumns.header.end());
+  std::string document = CsvRecord(header);
+  for (std::size_t r = 0; r < table.plainRows.size(); ++r) {
+    document += CsvRecord(joined(table.plainRows[r], r));
   }
   return document;
 }
@@ -312,5 +337,26 @@ std::string ReportTableMarkdown(const TReportTable& table) {
       rows[r][i] = ShowableText(i == 1 ? HostOrDash(text) : std::string_view(text));
     }
   }
-  return MarkdownTable(table.header, rows, 3);
+  std::string document = MarkdownTable(table.header, rows, 3);
+  if (table.scalingColumns.header.empty()) {
+    return document;
+  }
+  // The scaling runs in a table of their own: with the copy counts beside the means, one table
+  // would be too wide to read.
+  std::vector<std::string> header = {"Report"};
+  header.insert(header.end(), table.scalingColumns.header.begin(),
+                table.scalingColumns.header.end());
+  std::vector<std::vector<std::string>> scaling;
+  for (std::size_t r = 0; r < table.scalingColumns.shownRows.size(); ++r) {
+    const std::vector<std::string>& cells = table.scalingColumns.shownRows[r];
+    if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c == "-"; })) {
+      continue;  // not a scaling run
+    }
+    std::vector<std::string> row = {r < rows.size() ? rows[r][0] : std::string()};
+    row.insert(row.end(), cells.begin(), cells.end());
+    scaling.push_back(std::move(row));
+  }
+  return document +
+         "\nScaling runs: the median time of one worker and the throughput, by copies.\n\n" +
+         MarkdownTable(header, scaling, 1);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reports/ReportReader.h"
+#include "reports/ScalingComparison.h"
 #include "stats/WelchTest.h"
 
 struct TWorkloadComparison {
@@ -22,6 +23,9 @@ struct TRunShape {
   std::int32_t fibN;
   std::vector<TWorkload> workloads;
   bool scaling = false;  // --scaling: its times are set beside the baseline's copy count by count
+  // The workers of each workload run at once (--copies); a scaling run's vary.
+  std::int32_t piCopies = 1;
+  std::int32_t fibCopies = 1;
 };
 
 // Empty when the baseline can be compared with the run; otherwise why not: among the reasons a
@@ -47,17 +51,35 @@ bool SlowerBeyond(const TWorkloadComparison& comparison, long double percent);
 // True when a workload is.
 bool SlowerBeyond(const std::vector<TWorkloadComparison>& comparisons, long double percent);
 
+// A workload's column in a table of several reports: reports of another Fibonacci n or another
+// number of copies get columns of their own, since their times do not compare.
+struct TWorkloadColumn {
+  TWorkload workload;
+  std::int32_t argument;  // digits or n
+  std::int32_t copies;
+
+  bool Holds(const TReportWorkload& w) const {
+    return w.workload == workload && w.argument == argument && w.copies == copies;
+  }
+  // "Fib(46)", or "Fib(46) x8" for eight workers at once.
+  std::string Label() const;
+  bool operator==(const TWorkloadColumn&) const = default;
+};
+
 // Several reports side by side, the first the reference: one row per report with its machine,
 // its processor, and each workload's mean time and mean score.
 struct TReportTable {
+  std::vector<TWorkloadColumn> columns;  // in order of first appearance
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> plainRows;  // numbers for machines (CSV)
   std::vector<std::vector<std::string>> shownRows;  // numbers rounded for people
   std::vector<std::string> chart;
   // Said under the table: the reports whose test computed wrong results (--verify).
   std::vector<std::string> notes;
-  // The scaling runs among the reports, copy count by copy count (ScalingSideBySideLines).
+  // The scaling runs among the reports, copy count by copy count (ScalingSideBySideLines), and
+  // the same as columns for the exports.
   std::vector<std::string> scaling;
+  TScalingColumns scalingColumns;
 };
 TReportTable CompareReports(const std::vector<TLoadedReport>& reports, bool blocks);
 

@@ -688,13 +688,32 @@ TLoadedReport ParseReport(const std::string& text, const std::string& path) {
   if (report.workloads.empty()) {
     Refuse(path, "malformed report: 'options.workloads' is empty");
   }
+  if (options.contains("copies")) {
+    const Json& copies = Member(options, "copies", Json::value_t::object, "options.copies", path);
+    for (const auto& [name, count] : copies.items()) {
+      const std::optional<TWorkload> key = WorkloadFromKey(name);
+      const auto w = std::find_if(report.workloads.begin(), report.workloads.end(),
+                                  [&](const TReportWorkload& r) { return key == r.workload; });
+      if (w == report.workloads.end()) {
+        Refuse(path, "malformed report: 'options.copies' names " + Shown(Json(name)) +
+                         ", which is not among 'options.workloads'");
+      }
+      const std::string where = "options.copies." + name;
+      w->copies = WholeNumber(copies, name.c_str(), kMostCopies, where, path);
+      if (w->copies < 1) {
+        Refuse(path, "malformed report: '" + where + "' is out of range (0)");
+      }
+    }
+  }
   if (const auto summary = document.find("summary");
       summary != document.end() && summary->is_object()) {
-    const auto pi = summary->find(WorkloadKey(TWorkload::wlPi));
-    if (pi != summary->end() && pi->is_object()) {
-      const auto comparable = pi->find("comparable");
-      report.scoresComparable =
-          comparable == pi->end() || !comparable->is_boolean() || comparable->get<bool>();
+    for (TReportWorkload& w : report.workloads) {
+      const auto entry = summary->find(WorkloadKey(w.workload));
+      if (entry != summary->end() && entry->is_object()) {
+        const auto comparable = entry->find("comparable");
+        w.scoreComparable =
+            comparable == entry->end() || !comparable->is_boolean() || comparable->get<bool>();
+      }
     }
   }
   report.scaling = ReadScaling(document, report, path);

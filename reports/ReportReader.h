@@ -31,6 +31,11 @@ struct TReportWorkload {
   std::int32_t argument;  // digits or n
   TSampleStats seconds;
   std::optional<long double> meanScore;  // none when any completion went unscored
+  // The workers of this workload run at once (options.copies; 1 in reports without it).
+  std::int32_t copies = 1;
+  // False when the report marks this workload's scores as not comparable with the reference
+  // machine's ("comparable": false in its summary).
+  bool scoreComparable = true;
 };
 
 struct TLoadedReport {
@@ -42,9 +47,6 @@ struct TLoadedReport {
   std::string timestamp;      // empty in reports of format 1
   std::int32_t fibN;
   std::vector<TReportWorkload> workloads;  // in the report's order of options.workloads
-  // False when the report marks its Pi score as not comparable with the reference machine's
-  // ("comparable": false in its summary).
-  bool scoresComparable = true;
   // False when the report says its run found a wrong result ("valid": false): its times are
   // of a machine that computed wrongly. Shown as such wherever it is listed, and refused as a
   // baseline.

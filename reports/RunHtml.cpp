@@ -91,6 +91,9 @@ THtmlPage HtmlPageForRun(const TRunHtmlInput& input) {
   if (!ScoresComparable(input.settings)) {
     page.incomparableScores.push_back(WorkloadLabel(TWorkload::wlPi, kPiDigits));
   }
+  if (!FibScoresComparable(input.settings)) {
+    page.incomparableScores.push_back(WorkloadLabel(TWorkload::wlFib, input.settings.fibN));
+  }
   if (!record.valid) {
     page.wrongResults.push_back(
         "The results were wrong: a worker computed a wrong result (--verify found it), so these "

@@ -163,3 +163,33 @@ std::vector<std::string> ScalingSideBySideLines(const std::vector<TLoadedReport>
   }
   return lines;
 }
+
+TScalingColumns ScalingExportColumns(const std::vector<TLoadedReport>& reports) {
+  std::vector<TWorkloadKey> keys;
+  for (const TLoadedReport& report : reports) {
+    AddWorkloads(report.scaling, keys);
+  }
+  TScalingColumns columns;
+  columns.plainRows.resize(reports.size());
+  columns.shownRows.resize(reports.size());
+  for (const TWorkloadKey& key : keys) {
+    std::set<int> copies;
+    for (const TLoadedReport& report : reports) {
+      const std::set<int> own = Copies(report.scaling, key);
+      copies.insert(own.begin(), own.end());
+    }
+    for (const int c : copies) {
+      const std::string name = WorkloadLabel(key.first, key.second) + " x" + std::to_string(c);
+      columns.header.push_back(name + " median [s]");
+      columns.header.push_back(name + " throughput");
+      for (std::size_t r = 0; r < reports.size(); ++r) {
+        const TScalingRow* row = Find(reports[r].scaling, key, c);
+        columns.plainRows[r].push_back(row != nullptr ? PlainNumber(row->medianSeconds) : "");
+        columns.plainRows[r].push_back(row != nullptr ? PlainNumber(row->throughput) : "");
+        columns.shownRows[r].push_back(row != nullptr ? FixedNumber(row->medianSeconds, 3) : "-");
+        columns.shownRows[r].push_back(row != nullptr ? FixedNumber(row->throughput, 2) : "-");
+      }
+    }
+  }
+  return columns;
+}

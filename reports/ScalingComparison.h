@@ -21,3 +21,14 @@ std::vector<std::string> ScalingBaselineLines(const TLoadedReport& baseline,
 // count. Reports are numbered as in the comparison's table (from 1). Empty when no report is
 // a scaling run.
 std::vector<std::string> ScalingSideBySideLines(const std::vector<TLoadedReport>& reports);
+
+// The scaling runs' rows as columns, for the comparison's CSV and Markdown: for each workload
+// and copy count, the median time of one worker and the throughput, one row per report in the
+// comparison's order, empty (CSV) or "-" where a report has no such row. No columns when no
+// report is a scaling run.
+struct TScalingColumns {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> plainRows;  // numbers for machines
+  std::vector<std::vector<std::string>> shownRows;  // rounded for people
+};
+TScalingColumns ScalingExportColumns(const std::vector<TLoadedReport>& reports);

@@ -22,12 +22,11 @@ nlohmann::ordered_json ProcessorJson(const TWorkerProcessor& processor) {
     return index >= 0 ? nlohmann::ordered_json(index) : nlohmann::ordered_json(nullptr);
   };
   nlohmann::ordered_json json = {
-      {"pinned", processor.pinned ? nlohmann::ordered_json(*processor.pinned) : nullptr},
-      {"started", known(processor.started)},
-      {"ended", known(processor.ended)}};
-  if (!processor.coreClass.empty()) {
-    json["core_class"] = processor.coreClass;
-  }
+      {"start", known(processor.started)},
+      {"end", known(processor.ended)},
+      {"class", processor.coreClass.empty() ? nlohmann::ordered_json(nullptr)
+                                            : nlohmann::ordered_json(processor.coreClass)},
+      {"pinned", processor.pinned ? nlohmann::ordered_json(*processor.pinned) : nullptr}};
   if (processor.fullSpeed) {
     json["full_speed"] = plat::SpeedRequestName(*processor.fullSpeed);
   }

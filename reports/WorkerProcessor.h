@@ -33,6 +33,7 @@ TWorkerProcessor DescribeWorker(const plat::TProcessorTopology& topology, std::o
                                 int started, int ended,
                                 std::optional<plat::TSpeedRequest> fullSpeed);
 
-// {"pinned": 5, "started": 5, "ended": 5, "core_class": "performance", "full_speed":
-// "granted"}: an unknown processor is null; core_class and full_speed only where they apply.
+// {"start": 5, "end": 5, "class": "performance", "pinned": 5, "full_speed": "granted"}: an
+// unknown processor is null, and so is the class on a machine of one class; full_speed only
+// when it was asked for.
 nlohmann::ordered_json ProcessorJson(const TWorkerProcessor& processor);

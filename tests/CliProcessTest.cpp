@@ -541,6 +541,9 @@ TEST(CliProcessTest, BaselinesThatCannotServeAreRefusedWithStatusTwo) {
       {{"-w", "fib", "--baseline", example},
        "tandrel-bench-cli: cannot compare with the baseline '" + example +
            "': the baseline ran pi and fib, this run fib: a different set of workloads"},
+      {{"--copies", "2", "--baseline", example},
+       "tandrel-bench-cli: cannot compare with the baseline '" + example +
+           "': the baseline ran 1 pi worker at once, this run 2: a different number of copies\n"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(message);
@@ -1449,8 +1452,8 @@ TEST(CliProcessTest, CopiesPinnedAndVerifiedRunWhereTheyWereSent) {
   for (const nlohmann::json& worker : workers) {
     EXPECT_EQ(worker["workload"], "fib");
     EXPECT_EQ(worker["processor"]["pinned"], 1);
-    EXPECT_EQ(worker["processor"]["started"], 1);
-    EXPECT_EQ(worker["processor"]["ended"], 1);
+    EXPECT_EQ(worker["processor"]["start"], 1);
+    EXPECT_EQ(worker["processor"]["end"], 1);
   }
   EXPECT_TRUE(document["valid"]);
   EXPECT_EQ(document["system"]["usable_logical_processors"], ThisMachine().processors.size());

@@ -271,6 +271,35 @@ TEST(HistoryListing, ListsRunsAndEachMachinesTrend) {
   EXPECT_NE(hostile[1].find(R"(evil\x1b]0;t\x07\x0ax)"), std::string::npos) << hostile[1];
 }
 
+// A run of four copies counts its iterations, not its workers, and makes a trend of its own;
+// a scaling run, whose times mix its copy counts, is listed but is no point of a trend.
+TEST(HistoryListing, RunsOfCopiesAndScalingRunsStayOutOfTheOneCopyTrend) {
+  TLoadedReport copies = Report("alpha", "2026-12-02T10:00:00Z", 8.0L);
+  copies.workloads[0].copies = 4;
+  copies.workloads[0].seconds.count = 12;  // 3 iterations of 4 workers
+  TLoadedReport scaling = Report("alpha", "2026-12-03T10:00:00Z", 30.0L);
+  scaling.workloads[0].seconds.count = 9;  // 3 iterations at 1 copy, 3 at 2
+  scaling.scaling = {{TWorkload::wlFib, 46, {1, 5.0L, 1.0L, 1.0L}},
+                     {TWorkload::wlFib, 46, {2, 5.0L, 2.0L, 1.0L}}};
+  const std::vector<THistoryRow> rows = {
+      {{1, "run-1.json"}, Report("alpha", "2026-12-01T10:00:00Z", 5.0L)},
+      {{2, "run-2.json"}, copies},
+      {{3, "run-3.json"}, scaling},
+      {{4, "run-4.json"}, Report("alpha", "2026-12-04T10:00:00Z", 6.0L)},
+  };
+  const std::vector<std::string> lines = HistoryListing(rows, false);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_NE(lines[2].find("fib n=46   3 "), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("  Fib(46) x4 8.000 s"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("fib n=46   3 "), std::string::npos) << lines[3];
+  std::string listing;
+  for (const std::string& line : lines) {
+    listing += line + "\n";
+  }
+  EXPECT_NE(listing.find("  Fib(46)    _#  5.000 s .. 6.000 s\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  Fib(46) x4 =  8.000 s .. 8.000 s\n"), std::string::npos) << listing;
+}
+
 TEST(Sparkline, ScalesBetweenTheSmallestAndLargest) {
   const struct {
     std::vector<long double> values;

@@ -331,13 +331,17 @@ TEST(HtmlReport, AScoreThatIsNotComparableSaysSo) {
     report.workloads.insert(report.workloads.begin(),
                             {TWorkload::wlPi, 15000, {5, 3.0L, 0.1L}, 1000.0L});
   }
-  reports[1].scoresComparable = false;
+  reports.push_back(reports[1]);
+  reports[1].workloads[0].scoreComparable = false;  // Pi's
+  reports[2].workloads[1].scoreComparable = false;  // Fibonacci's, as a run of copies marks it
   const THtmlPage page =
-      HtmlPageForReports("Comparison", reports, {"1", "2"}, CompareReports(reports, true));
+      HtmlPageForReports("Comparison", reports, {"1", "2", "3"}, CompareReports(reports, true));
   ASSERT_TRUE(page.reports);
   EXPECT_EQ(page.reports->rows[0][4], "1000.00");
   EXPECT_EQ(page.reports->rows[1][4], "1000.00 (not comparable)");
   EXPECT_EQ(page.reports->rows[1][6], "1000.00");  // Fib's score has no such mark
+  EXPECT_EQ(page.reports->rows[2][4], "1000.00");
+  EXPECT_EQ(page.reports->rows[2][6], "1000.00 (not comparable)");
 }
 
 }  // namespace

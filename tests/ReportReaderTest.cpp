@@ -340,6 +340,17 @@ TEST(ReportComparisonTest, IncomparableRuns) {
   piOnly["options"]["workloads"] = {"pi"};
   // n does not matter when no Fibonacci worker runs.
   EXPECT_EQ(IncomparableReason(Parse(piOnly), {12, {TWorkload::wlPi}}), "");
+
+  // One worker at a time against eight at once: each of eight takes longer, for no change of
+  // the machine's.
+  const std::vector<TWorkload> pair = {TWorkload::wlPi, TWorkload::wlFib};
+  EXPECT_EQ(IncomparableReason(both, {46, pair, false, 1, 8}),
+            "the baseline ran 1 fib worker at once, this run 8: a different number of copies");
+  Json eight = CurrentReport();
+  eight["options"]["copies"] = {{"pi", 8}, {"fib", 8}};
+  EXPECT_EQ(IncomparableReason(Parse(eight), {46, pair, false, 8, 8}), "");
+  EXPECT_EQ(IncomparableReason(Parse(eight), {46, pair}),
+            "the baseline ran 8 pi workers at once, this run 1: a different number of copies");
 }
 
 TEST(ReportComparisonTest, VerdictLinesAgainstABaseline) {
@@ -438,6 +449,18 @@ TEST(ReportComparisonTest, SeveralReportsSideBySide) {
       "| Report | Machine | Processor | Pi(15000) mean [s] | Pi(15000) score | Fib(46) mean [s] "
       "| Fib(46) score |");
   EXPECT_NE(markdown.find("|:---|:---|:---|---:|"), std::string::npos);
+
+  // Runs of another number of copies get columns of their own.
+  Json copied = CurrentReport();
+  copied["options"]["copies"] = {{"pi", 1}, {"fib", 2}};
+  const TReportTable withCopies = CompareReports({Parse(CurrentReport()), Parse(copied)}, false);
+  EXPECT_EQ(withCopies.header,
+            (std::vector<std::string>{"Report", "Machine", "Processor", "Pi(15000) mean [s]",
+                                      "Pi(15000) score", "Fib(46) mean [s]", "Fib(46) score",
+                                      "Fib(46) x2 mean [s]", "Fib(46) x2 score"}));
+  EXPECT_EQ(withCopies.shownRows[0][7], "-");
+  EXPECT_EQ(withCopies.shownRows[1][5], "-");
+  EXPECT_EQ(withCopies.shownRows[1][7], "90.000");
 }
 
 // A report of hundreds of megabytes takes seconds to parse: Ctrl-C is heard between its values,
@@ -455,15 +478,40 @@ TEST(ReportReaderTest, AnInterruptStopsTheParsing) {
   EXPECT_EQ(Parse(document).hostName, "bench-1");
 }
 
-// The summary's mark that a Pi score is not comparable with the reference machine's is kept
-// for the page.
-TEST(ReportReaderTest, ReadsWhetherTheScoresAreComparable) {
+// Each workload's mark that its scores are not comparable with the reference machine's is kept
+// for the page, and so is how many of its workers ran at once.
+TEST(ReportReaderTest, ReadsEachWorkloadsCopiesAndWhetherItsScoresAreComparable) {
   Json document = CurrentReport();
-  EXPECT_TRUE(Parse(document).scoresComparable);
-  document["summary"]["pi"]["comparable"] = true;
-  EXPECT_TRUE(Parse(document).scoresComparable);
+  TLoadedReport read = Parse(document);
+  EXPECT_TRUE(read.workloads[0].scoreComparable && read.workloads[1].scoreComparable);
+  EXPECT_EQ(read.workloads[0].copies, 1);  // a report without options.copies ran one of each
   document["summary"]["pi"]["comparable"] = false;
-  EXPECT_FALSE(Parse(document).scoresComparable);
+  document["summary"]["fib"]["comparable"] = false;
+  document["options"]["copies"] = {{"pi", 1}, {"fib", 8}};
+  read = Parse(document);
+  EXPECT_FALSE(read.workloads[0].scoreComparable);
+  EXPECT_FALSE(read.workloads[1].scoreComparable);
+  EXPECT_EQ(read.workloads[0].copies, 1);
+  EXPECT_EQ(read.workloads[1].copies, 8);
+
+  const struct {
+    Json copies;
+    std::string reason;
+  } refused[] = {
+      {{{"fib", 0}}, "'r.json': malformed report: 'options.copies.fib' is out of range (0)"},
+      {{{"pi", -2}}, "'r.json': malformed report: 'options.copies.pi' is out of range (-2)"},
+      {{{"pi", "8"}},
+       "'r.json': malformed report: 'options.copies.pi' is missing or not a whole number"},
+      {{{"sort", 2}},
+       "'r.json': malformed report: 'options.copies' names \"sort\", which is not among "
+       "'options.workloads'"},
+      {Json::array(), "'r.json': malformed report: 'options.copies' is missing or not an object"},
+  };
+  for (const auto& c : refused) {
+    Json bad = CurrentReport();
+    bad["options"]["copies"] = c.copies;
+    EXPECT_EQ(RefusalOf(bad.dump()).substr(0, c.reason.size()), c.reason) << c.copies;
+  }
 }
 
 }  // namespace

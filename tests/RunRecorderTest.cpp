@@ -53,7 +53,8 @@ TEST(RunRecorderTest, EachCompletionIsRecordedOnceUnderItsIteration) {
                                         {"fib_n", 30},
                                         {"workloads", {"pi", "fib"}},
                                         {"quiet", true},
-                                        {"warmup", 1}}));
+                                        {"warmup", 1},
+                                        {"copies", {{"pi", 1}, {"fib", 1}}}}));
   const Json& iterations = report.at("iterations");
   ASSERT_EQ(iterations.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {

@@ -3,6 +3,7 @@
 // and the history listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -219,6 +220,47 @@ TEST(ScalingReportTest, ScalingRunsAreComparedCopyCountByCopyCount) {
             "     8      4.000 s   2.00                   -\n"
             "  2 copies: not in report 3\n"
             "  8 copies: not in report 3\n");
+
+  // The exports carry the same counts: in the CSV as columns of the one table, a row per
+  // report; in Markdown as a table of the scaling runs of their own.
+  baseline.workloads = {{TWorkload::wlFib, 30, {3, 2.0L, 0.5L}, std::nullopt}};
+  other.workloads = baseline.workloads;
+  other.path = "other.json";
+  plain.workloads = baseline.workloads;
+  plain.path = "plain.json";
+  const TReportTable table = CompareReports({baseline, plain, other}, false);
+  const std::string csv = ReportTableCsv(table);
+  EXPECT_NE(csv.find(",Fib(30) x1 median [s],Fib(30) x1 throughput,Fib(30) x2 median [s],"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\nbase.json,,,2,,1,1,1,2,4,2\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nplain.json,,,2,,,,,,,\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nother.json,,,2,,2,1,,,,\r\n"), std::string::npos) << csv;
+  const std::string markdown = ReportTableMarkdown(table);
+  const std::string scaling = markdown.substr(markdown.find("\nScaling runs"));
+  EXPECT_NE(scaling.find("| base.json | 1.000 | 1.00 | 1.000 | 2.00 | 4.000 | 2.00 |"),
+            std::string::npos)
+      << scaling;
+  EXPECT_NE(scaling.find("| other.json | 2.000 | 1.00 | - | - | - | - |"), std::string::npos);
+  EXPECT_EQ(scaling.find("plain.json"), std::string::npos);  // not a scaling run
+}
+
+// A run of copies says how many workers of each workload ran at once, and the page marks every
+// score it has as not comparable with the reference machine's. A scaling run names its counts
+// in its rows instead.
+TEST(ScalingReportTest, ARunOfCopiesNamesItsCopiesAndItsScoresAreNotComparable) {
+  TScalingRun run;
+  EXPECT_FALSE(run.Document()["options"].contains("copies"));
+  run.record.scaling.clear();
+  EXPECT_EQ(run.Document()["options"]["copies"], (Json{{"fib", 1}}));
+  run.settings.fibCopies = 4;
+  EXPECT_EQ(run.Document()["options"]["copies"], (Json{{"fib", 4}}));
+  EXPECT_EQ(ParseReport(run.Document().dump(), "c.json").workloads.at(0).copies, 4);
+
+  TLineKeeper lines(10, 10);
+  const THtmlPage page = HtmlPageForRun({run.settings, run.record, lines, "", {}, TMachineFacts{}});
+  EXPECT_NE(std::find(page.incomparableScores.begin(), page.incomparableScores.end(), "Fib(30)"),
+            page.incomparableScores.end());
 }
 
 TEST(ScalingReportTest, WrongResultsAreMarkedWhereverAReportIsListed) {

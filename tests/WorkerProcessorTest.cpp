@@ -31,13 +31,12 @@ TEST(WorkerProcessorTest, ClassOfThePinnedProcessorElseWhereItEnded) {
 }
 
 TEST(WorkerProcessorTest, JsonObject) {
-  EXPECT_EQ(
-      ProcessorJson({5, 5, 5, "performance", plat::TSpeedRequest::granted}).dump(),
-      R"({"pinned":5,"started":5,"ended":5,"core_class":"performance","full_speed":"granted"})");
+  EXPECT_EQ(ProcessorJson({5, 5, 5, "performance", plat::TSpeedRequest::granted}).dump(),
+            R"({"start":5,"end":5,"class":"performance","pinned":5,"full_speed":"granted"})");
   EXPECT_EQ(ProcessorJson({std::nullopt, 0, -1, "", std::nullopt}).dump(),
-            R"({"pinned":null,"started":0,"ended":null})");
+            R"({"start":0,"end":null,"class":null,"pinned":null})");
   EXPECT_EQ(ProcessorJson({1, 1, 1, "", plat::TSpeedRequest::unsupported}).dump(),
-            R"({"pinned":1,"started":1,"ended":1,"full_speed":"unsupported"})");
+            R"({"start":1,"end":1,"class":null,"pinned":1,"full_speed":"unsupported"})");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ d = json.load(open(sys.argv[1]))
 workers = d["iterations"][0]["workers"]
 assert len(workers) == 2, workers
 for w in workers:
-    assert w["processor"]["pinned"] == 1 and w["processor"]["started"] == 1, w
-    assert w["processor"]["ended"] == 1 and "full_speed" in w["processor"], w
+    assert w["processor"]["pinned"] == 1 and w["processor"]["start"] == 1, w
+    assert w["processor"]["end"] == 1 and "full_speed" in w["processor"], w
 assert d["valid"] is True
 PY
 "$wine" "$cli" --cpus 4095 -w fib >out.txt 2>err.txt
