@@ -74,6 +74,31 @@ PY
 "$wine" "$cli" --cpus 4095 -w fib >out.txt 2>err.txt
 status=$?
 [ "$status" -eq 2 ] || fail "--cpus 4095 exited with $status, not 2: $(cat err.txt)"
+# Wine reports every processor as of one class.
+"$wine" "$cli" --place efficiency -w fib >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 2 ] || fail "--place efficiency exited with $status, not 2: $(cat err.txt)"
+grep -q "one class of processor" err.txt || fail "--place efficiency said: $(cat err.txt)"
+# A sweep from one copy up, its rows in the JSON; and a run for a time, not a count.
+"$wine" "$cli" --scaling -w fib -n 20 -i 2 --quiet --no-warnings --json scaled.json \
+  >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "--scaling exited with $status: $(cat err.txt)"
+python3 "$validate" "$schema" scaled.json >/dev/null || fail "the scaling run's JSON does not validate"
+python3 - scaled.json <<'PY' || fail "the scaling run's JSON content"
+import json, sys
+d = json.load(open(sys.argv[1]))
+rows = d["scaling"]
+assert rows and rows[0]["copies"] == 1 and rows[0]["throughput"] == 1.0, rows
+assert "copies" not in d["options"], d["options"]
+PY
+started=$SECONDS
+"$wine" "$cli" --duration 1s -w fib -n 20 --quiet --no-warnings --json timed.json >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "--duration 1s exited with $status: $(cat err.txt)"
+[ $((SECONDS - started)) -lt 30 ] || fail "--duration 1s ran $((SECONDS - started)) s"
+python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))["iterations"]) >= 1' \
+  timed.json || fail "--duration 1s ran no iteration"
 
 # Windows text: every line on either stream ends in CR LF, none in a bare LF.
 "$wine" "$cli" --version >out.txt 2>err.txt
