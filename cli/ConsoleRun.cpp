@@ -238,7 +238,7 @@ bool TConsoleRun::Start() {
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
   // The workers each iteration runs, and what each is asked beyond the default test: with
-  // --scaling, those of its first copy count.
+  // --scaling, those of its first test.
   const std::vector<TWorkload> chosen = ChosenWorkloads(options_);
   const TWorkerPlan plan = sweep_ ? scaling_->plans.front()
                            : plan_

@@ -162,13 +162,13 @@ TEST(ScalingSweepTest, ClassTestsAreTheReferenceOfTheEfficiencyByClass) {
   const TWorkload pi = TWorkload::wlPi;
 
   // Performance cores alone, two iterations: the second Fibonacci worker could not be pinned
-  // and ran on an efficiency core, so it is no time of a performance core.
+  // and ran on an efficiency core, so its 2.6 s are no time of a performance core.
   EXPECT_EQ(sweep.Test(), 0u);
   EXPECT_EQ(sweep.TimedClass(), std::optional<int>(1));
   EXPECT_EQ(sweep.Copies(), 1);
   EXPECT_EQ(sweep.Add(Ran(1, fib, 2.0L, 0)).iteration, 1);
   sweep.Add(Ran(1, pi, 3.0L, 2));
-  EXPECT_EQ(sweep.Add(Ran(2, fib, 100.0L, std::nullopt, 8)).iteration, 2);
+  EXPECT_EQ(sweep.Add(Ran(2, fib, 2.6L, std::nullopt, 8)).iteration, 2);
   sweep.Add(Ran(2, pi, 3.0L, 2));
   ASSERT_TRUE(sweep.Advance());
   // Efficiency cores alone.
@@ -177,11 +177,11 @@ TEST(ScalingSweepTest, ClassTestsAreTheReferenceOfTheEfficiencyByClass) {
   sweep.Add(Ran(1, pi, 6.0L, 9));
   ASSERT_TRUE(sweep.Advance());
 
-  // One copy, unpinned: Fibonacci ended on a performance core, Pi where nobody could tell.
+  // One copy, unpinned: Fibonacci ended on an efficiency core, Pi where nobody could tell.
   EXPECT_EQ(sweep.Test(), 2u);
   EXPECT_FALSE(sweep.TimedClass());
   EXPECT_EQ(sweep.Copies(), 1);
-  EXPECT_EQ(sweep.Add(Ran(1, fib, 2.0L, std::nullopt, 0)).iteration, 4);
+  EXPECT_EQ(sweep.Add(Ran(1, fib, 4.0L, std::nullopt, 8)).iteration, 4);
   sweep.Add(Ran(1, pi, 3.0L, std::nullopt, -1));
   ASSERT_TRUE(sweep.Advance());
   // Eight copies, unpinned: 4 + 4 on the classes in the first iteration, 5 + 3 in the second.
@@ -189,14 +189,14 @@ TEST(ScalingSweepTest, ClassTestsAreTheReferenceOfTheEfficiencyByClass) {
   for (int iteration = 1; iteration <= 2; ++iteration) {
     const int performance = iteration == 1 ? 4 : 5;
     for (int k = 0; k < 8; ++k) {
-      sweep.Add(Ran(iteration, fib, 3.0L, std::nullopt, k < performance ? k : 8 + k));
+      sweep.Add(Ran(iteration, fib, 6.0L, std::nullopt, k < performance ? k : 8 + k));
       sweep.Add(Ran(iteration, pi, 6.0L, k));
     }
   }
   ASSERT_TRUE(sweep.Advance());
   // Sixteen copies pinned to every processor.
   for (int p = 0; p < 16; ++p) {
-    EXPECT_EQ(sweep.Add(Ran(1, fib, 4.0L, p)).iteration, 7);
+    EXPECT_EQ(sweep.Add(Ran(1, fib, 8.0L, p)).iteration, 7);
   }
   EXPECT_FALSE(sweep.Advance());
 
@@ -209,28 +209,29 @@ TEST(ScalingSweepTest, ClassTestsAreTheReferenceOfTheEfficiencyByClass) {
   ASSERT_TRUE(results[1].row.classEfficiency);
   EXPECT_DOUBLE_EQ(static_cast<double>(*results[1].row.classEfficiency), 0.5);
 
-  // Fibonacci: one copy's row is the 1-copy test's 2 s, not a class test's time.
+  // Fibonacci: one copy's row is the 1-copy test's 4 s alone (the classes' times beside it
+  // would make its median 3.3 s), as fast as an efficiency core alone.
   const TScalingRow& one = results[2].row;
   EXPECT_EQ(one.copies, 1);
-  EXPECT_DOUBLE_EQ(static_cast<double>(one.medianSeconds), 2.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(one.medianSeconds), 4.0);
   ASSERT_TRUE(one.classEfficiency);
   EXPECT_DOUBLE_EQ(static_cast<double>(*one.classEfficiency), 1.0);
-  // 8 copies at 3 s with 4.5 workers on performance cores (2 s alone) and 3.5 on efficiency
+  // 8 copies at 6 s with 4.5 workers on performance cores (2 s alone) and 3.5 on efficiency
   // cores (4 s alone) per iteration.
   ASSERT_TRUE(results[3].row.classEfficiency);
   EXPECT_DOUBLE_EQ(static_cast<double>(*results[3].row.classEfficiency),
-                   (8.0 / 3.0) / (4.5 / 2.0 + 3.5 / 4.0));
-  // 16 at 4 s on 8 + 8: 4 of the 8/2 + 8/4 = 6 units a second they could do.
+                   (8.0 / 6.0) / (4.5 / 2.0 + 3.5 / 4.0));
+  // 16 at 8 s on 8 + 8: 2 of the 8/2 + 8/4 = 6 units a second they could do.
   EXPECT_DOUBLE_EQ(static_cast<double>(results[4].row.efficiency), 0.5);
   ASSERT_TRUE(results[4].row.classEfficiency);
-  EXPECT_DOUBLE_EQ(static_cast<double>(*results[4].row.classEfficiency), 4.0 / 6.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(*results[4].row.classEfficiency), 2.0 / 6.0);
 
   EXPECT_EQ(sweep.Tables()[1],
             "Scaling of Fib(30) (median time of one worker)\n"
             "copies    seconds  throughput  efficiency  by class\n"
-            "     1      2.000        1.00       100 %     100 %\n"
-            "     8      3.000        5.33        67 %      85 %\n"
-            "    16      4.000        8.00        50 %      67 %\n");
+            "     1      4.000        1.00       100 %     100 %\n"
+            "     8      6.000        5.33        67 %      43 %\n"
+            "    16      8.000        8.00        50 %      33 %\n");
 }
 
 // A class whose test has no time (its worker ran elsewhere) gives no efficiency by class to a
