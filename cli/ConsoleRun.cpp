@@ -10,6 +10,7 @@
 #include "app/ThSort.h"
 #include "cli/OutputFiles.h"
 #include "cli/RunReports.h"
+#include "platform/system/CpuList.h"
 #include "platform/system/HostFacts.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProcessorClock.h"
@@ -24,6 +25,7 @@
 #include "reports/JsonReport.h"
 #include "reports/ResultExport.h"
 #include "reports/TerminalText.h"
+#include "reports/WorkerProcessor.h"
 #include "stats/Summary.h"
 #include "workloads/ResultCheck.h"
 
@@ -209,6 +211,9 @@ bool TConsoleRun::Start() {
   if (topology_.processors.empty() && machine_.topology) {
     topology_ = *machine_.topology;
   }
+  if (scaling_) {
+    sweep_.emplace(scaling_->counts, scaling_->classes, topology_);
+  }
   if (records_.Log() != nullptr) {
     records_.Log()->SetTopology(topology_);
   }
@@ -233,9 +238,9 @@ bool TConsoleRun::Start() {
   frmThreads->chkboxFib->SetChecked(options_.runFib);
   frmThreads->workerLauncher = recorder_.get();
   // The workers each iteration runs, and what each is asked beyond the default test: with
-  // --scaling, those of its first copy count.
+  // --scaling, those of its first test.
   const std::vector<TWorkload> chosen = ChosenWorkloads(options_);
-  const TWorkerPlan plan = sweep_ ? sweepPlans_.front()
+  const TWorkerPlan plan = sweep_ ? scaling_->plans.front()
                            : plan_
                                ? *plan_
                                : TWorkerPlan{CopiesPerWorkload(options_.copies.value_or(TCopies{}),
@@ -299,6 +304,7 @@ bool TConsoleRun::Start() {
   }
 
   started_ = true;
+  AnnounceSweepTest();  // not shown when a warm-up comes first: the measured test's start says it
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
   return TestRunning() || record_.end.has_value();
 }
@@ -358,17 +364,49 @@ void TConsoleRun::EndSweep() {
 
 void TConsoleRun::StartNextCopies() {
   nextCopiesPending_ = false;
-  const std::vector<int>& counts = sweep_->Counts();
-  const auto at = std::find(counts.begin(), counts.end(), sweep_->Copies());
-  ApplyPlan(sweepPlans_[static_cast<std::size_t>(at - counts.begin())]);
+  ApplyPlan(scaling_->plans[sweep_->Test()]);
+  AnnounceSweepTest();
   recorder_->Restart();
   frmThreads->edCount->SetText(IntToStr(MeasuredIterations()));
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
 }
 
-void TConsoleRun::SetScaling(std::vector<int> counts, std::vector<TWorkerPlan> plans) {
-  sweep_.emplace(std::move(counts));
-  sweepPlans_ = std::move(plans);
+void TConsoleRun::SetScaling(TScalingTests tests) {
+  scaling_ = std::move(tests);
+}
+
+// A hybrid machine's sweep times each class of core alone before its copy counts: each such
+// test is said for what it is, since its times are in no row of the table, and so is the
+// first copy count after them. A sweep of one class says nothing more than before.
+void TConsoleRun::AnnounceSweepTest() {
+  if (!sweep_ || scaling_->classes.empty()) {
+    return;
+  }
+  const TWorkerPlan& plan = scaling_->plans[sweep_->Test()];
+  if (sweep_->TimedClass()) {
+    std::vector<int> processors = plan.processors;
+    std::sort(processors.begin(), processors.end());
+    processors.erase(std::unique(processors.begin(), processors.end()), processors.end());
+    const std::string coreClass =
+        processors.empty() ? std::string() : CoreClassName(topology_, processors.front());
+    std::string where;
+    if (processors.size() > 1) {
+      where = coreClass + " cores (processors " + CpuListText(processors) + ")";
+    } else {
+      const bool vowel = !coreClass.empty() &&
+                         std::string_view("aeiou").find(coreClass[0]) != std::string_view::npos;
+      where =
+          (vowel ? "an " : "a ") + coreClass + " core (processor " + CpuListText(processors) + ")";
+    }
+    Out(std::string("Timing one copy ") + (plan.copies.size() > 1 ? "of each workload " : "") +
+        "alone on " + where + ", the reference of the efficiency by class");
+  } else if (sweep_->Test() == scaling_->classes.size()) {
+    std::string counts;
+    for (const int count : sweep_->Counts()) {
+      counts += (counts.empty() ? "" : ", ") + std::to_string(count);
+    }
+    Out("Timing the copy counts " + counts);
+  }
 }
 
 void TConsoleRun::Measured(const TWorkerResult& measured) {
@@ -476,6 +514,7 @@ void TConsoleRun::Warn(const TRunWarning& warning) {
 void TConsoleRun::StartMeasuredTest() {
   warmupOver_ = false;
   warmingUp_ = false;
+  AnnounceSweepTest();
   recorder_->Restart();
   frmThreads->edCount->SetText(IntToStr(MeasuredIterations()));
   Application->Dispatch(frmThreads->StartBtn->OnClick, frmThreads->StartBtn);
@@ -627,50 +666,22 @@ int RunConsoleBenchmark(const TCliOptions& options) {
   return RunConsoleTest(options, *plan, std::move(topology), std::move(baseline));
 }
 
-namespace {
-
-// The processors a sweep's workers may use: those of --cpus or --place where given (already
-// checked by PlanConsoleWorkers), else every usable one.
-int ScalingProcessors(const TCliOptions& options, const TProcessorTopology& topology) {
-  std::vector<int> candidates = topology.Indexes();
-  std::string error;
-  if (!options.cpus.empty()) {
-    if (std::optional<std::vector<int>> listed = ParseCpusOption(options.cpus, candidates, error)) {
-      candidates = std::move(*listed);
-    }
-  }
-  if (options.place) {
-    if (std::optional<std::vector<int>> ofClass =
-            ChooseClassProcessors(*options.place, topology, candidates, error)) {
-      candidates = std::move(*ofClass);
-    }
-  }
-  return static_cast<int>(candidates.size());
-}
-
-}  // namespace
-
 int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan, TProcessorTopology topology,
                    std::optional<TLoadedReport> baseline,
                    const std::function<void(const TConsoleRun&)>& ended) {
   TConsoleRun run(options);
   if (options.scaling) {
     // One test per copy count, each with as many workers of each workload, placed as the
-    // options place them.
-    const std::vector<int> counts = ScalingCopyCounts(ScalingProcessors(options, topology));
-    std::vector<TWorkerPlan> plans;
-    for (const int count : counts) {
-      std::string error;
-      std::optional<TWorkerPlan> counted =
-          PlanWorkers(TCopies{false, count}, options.cpus, options.place,
-                      static_cast<int>(ChosenWorkloads(options).size()), topology, error);
-      if (!counted) {
-        std::fputs(MessageLine(kCliProgramName, error).c_str(), stderr);
-        return kExitUsage;
-      }
-      plans.push_back(std::move(*counted));
+    // options place them; on a hybrid machine each class of core timed alone first.
+    std::string error;
+    std::optional<TScalingTests> tests =
+        PlanScalingTests(options.cpus, options.place,
+                         static_cast<int>(ChosenWorkloads(options).size()), topology, error);
+    if (!tests) {
+      std::fputs(MessageLine(kCliProgramName, error).c_str(), stderr);
+      return kExitUsage;
     }
-    run.SetScaling(counts, std::move(plans));
+    run.SetScaling(std::move(*tests));
   }
   run.SetPlacement(plan, std::move(topology));
   if (baseline) {

@@ -69,9 +69,10 @@ class TConsoleRun {
   // classes and cores for the reports.
   void SetPlacement(TWorkerPlan plan, plat::TProcessorTopology topology);
 
-  // Before Start (--scaling): one test per copy count in `counts`, run one after the other
-  // with the workers of `plans` (one per count), recorded as one run with a table per workload.
-  void SetScaling(std::vector<int> counts, std::vector<TWorkerPlan> plans);
+  // Before Start (--scaling): the tests of `tests` run one after the other with their plans'
+  // workers, recorded as one run with a table per workload: first each class of core timed
+  // with one copy alone (hybrid machines), each announced with a line, then the copy counts.
+  void SetScaling(TScalingTests tests);
 
   // The results --verify checked so far.
   int Checked() const { return checked_; }
@@ -96,6 +97,7 @@ class TConsoleRun {
   void StartMeasuredTest();
   void ApplyPlan(const TWorkerPlan& plan);
   void StartNextCopies();
+  void AnnounceSweepTest();
   void EndSweep();
   bool TestRunning() const;
   std::vector<TLiveWorker> LiveWorkers() const;
@@ -134,10 +136,10 @@ class TConsoleRun {
   bool placed_ = false;            // the workers are pinned
   bool pinFailureWarned_ = false;  // one warning for all the workers that could not be
   int checked_ = 0;                // results --verify checked
-  // --scaling: the copy counts' tests, and the workers of each; when one has ended, the next
-  // turn of the loop starts the next.
+  // --scaling: its tests and the workers of each; the sweep counting them from Start, once
+  // the topology is known. When one test has ended, the next turn of the loop starts the next.
+  std::optional<TScalingTests> scaling_;
   std::optional<TScalingSweep> sweep_;
-  std::vector<TWorkerPlan> sweepPlans_;
   bool nextCopiesPending_ = false;
 };
 
@@ -149,8 +151,7 @@ int RunConsoleBenchmark(const TCliOptions& options);
 // One test of `options` with `plan`'s workers on `topology`, set against `baseline` when there
 // is one, run to its end or an interruption after the checks RunConsoleBenchmark makes; the exit
 // status. `ended`, when given, is shown the run after its Finish: its Record(), Settings() and
-// Machine(). A sweep of copy counts (--scaling) calls it once per count, with the plan
-// PlanWorkers gives for TCopies{false, count}.
+// Machine(). A sweep of copy counts (--scaling) runs the tests PlanScalingTests gives.
 int RunConsoleTest(const TCliOptions& options, const TWorkerPlan& plan,
                    plat::TProcessorTopology topology, std::optional<TLoadedReport> baseline,
                    const std::function<void(const TConsoleRun&)>& ended = {});

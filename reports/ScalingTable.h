@@ -13,9 +13,11 @@
 struct TScalingPoint {
   int copies = 1;
   long double medianSeconds = 0.0L;  // the median time of one worker
-  // On a hybrid machine with pinned workers: how many workers ran on each class of core
-  // (index 0 the slowest class). Empty otherwise.
-  std::vector<int> perClass{};
+  // On a hybrid machine: how many workers of an iteration ran on each class of core (index 0
+  // the slowest class); a mean over the iterations when the system put unpinned workers on
+  // other classes from one iteration to the next. Empty otherwise, or when a worker's class
+  // could not be told.
+  std::vector<long double> perClass{};
 };
 
 struct TScalingRow {

@@ -20,6 +20,7 @@
 #include "reports/JsonReport.h"
 #include "reports/SvgChart.h"
 #include "tests/support/FakeTimeServices.h"
+#include "tests/support/FakeTopologies.h"
 #include "tests/support/RunScenarios.h"
 #include "tests/support/ScriptedLauncher.h"
 #include "tests/support/TestFiles.h"
@@ -551,6 +552,9 @@ class ResultLauncher final : public TWorkerLauncher {
     std::optional<std::string> pi;
     std::optional<std::int32_t> FibValue() const override { return fib; }
     std::optional<std::string> TakePiDigits() override { return std::move(pi); }
+    void RanOn(std::optional<int> pinned, int processor) {
+      RecordSite(pinned, processor, processor);
+    }
   };
 
   void LaunchPi(std::int32_t, plat::TNotifyEvent) override { ADD_FAILURE() << "launched bare"; }
@@ -575,6 +579,16 @@ class ResultLauncher final : public TWorkerLauncher {
       worker.pi = std::move(pi);
     }
     plat::Application->Dispatch(worker.onDone, &worker);
+  }
+
+  // Completes the oldest running worker as one that followed its orders: pinned to the
+  // processor it was ordered to, else ended wherever `unpinnedOn` says the system put it.
+  void FinishOn(int unpinnedOn) {
+    ASSERT_LT(finished, launched.size());
+    Worker& worker = *launched[finished];
+    const int where = worker.orders.processor.value_or(unpinnedOn);
+    worker.RanOn(worker.orders.processor, where);
+    Finish(std::nullopt);
   }
 
   std::vector<std::unique_ptr<Worker>> launched;
@@ -723,6 +737,152 @@ TEST_F(ConsoleRunTest, WorkersAreOrderedToTheirProcessorsAndAMissedPinIsWarned) 
   const nlohmann::json document = nlohmann::json::parse(
       JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
   EXPECT_TRUE(document["iterations"][0]["workers"][2]["processor"]["pinned"].is_null());
+}
+
+// --scaling on a hybrid machine of 8 performance and 8 efficiency processors: one copy of each
+// workload alone on each class first, pinned there and announced; then the copy counts, whose
+// unpinned workers are counted on the class they ended on. The classes' times are in no row
+// but in the iterations, numbered on; the table and the JSON carry the efficiency by class.
+// On a machine of one class the sweep is the copy counts alone, as it always was.
+TEST_F(ConsoleRunTest, AHybridSweepTimesEachClassAloneForTheEfficiencyByClass) {
+  const struct {
+    const char* what;
+    plat::TProcessorTopology topology;
+    std::size_t classTests;
+    std::vector<int> counts;
+  } machines[] = {
+      {"hybrid", test_support::Hybrid16(), 2, {1, 2, 4, 8, 16}},
+      {"one class", test_support::OneClass(2), 0, {1, 2}},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.what);
+    ResultLauncher workers;
+    TCliOptions options;
+    options.scaling = true;
+    options.iterations = 1;
+    options.jsonPath = "-";
+    options.quiet = true;
+    options.noWarnings = true;
+    std::string error;
+    std::optional<TScalingTests> tests =
+        PlanScalingTests("", std::nullopt, 2, machine.topology, error);
+    ASSERT_TRUE(tests) << error;
+    const std::vector<TWorkerPlan> plans = tests->plans;
+    auto run = std::make_unique<TConsoleRun>(options, workers, true);
+    run->SetScaling(std::move(*tests));
+    run->SetPlacement({{1, 1}, {}}, machine.topology);
+    run->SetClockSource([] { return plat::TProcessorClockReading{}; }, false);
+    {
+      plat::TScopedRegistry useHive(registry);
+      ASSERT_TRUE(run->Start());
+    }
+    // Performance cores alone take 2 s, efficiency cores 4 s; the copy counts take 2 s up to
+    // 4 copies, 2.5 s at 8 and 4 s at 16. Unpinned workers end on the processors in the order
+    // the system spreads them: every performance thread first, then the efficiency cores.
+    const std::vector<int> spread = machine.topology.SpreadOrder();
+    std::vector<long double> seconds(machine.classTests, 0.0L);
+    if (machine.classTests == 2) {
+      seconds = {2.0L, 4.0L};
+    }
+    for (const int count : machine.counts) {
+      seconds.push_back(count < 8 ? 2.0L : count == 8 ? 2.5L : 4.0L);
+    }
+    for (std::size_t test = 0; test < plans.size(); ++test) {
+      SCOPED_TRACE(test);
+      EXPECT_TRUE(run->Tick());
+      const std::size_t first = workers.finished;
+      ASSERT_EQ(workers.launched.size() - first,
+                static_cast<std::size_t>(plans[test].copies[0] + plans[test].copies[1]));
+      for (std::size_t w = first; w < workers.launched.size(); ++w) {
+        const std::optional<int> processor = workers.launched[w]->orders.processor;
+        if (test < machine.classTests) {
+          // Pinned to a processor of the class timed: performance first.
+          ASSERT_TRUE(processor);
+          EXPECT_EQ(machine.topology.Find(*processor)->coreClass, test == 0 ? 1 : 0);
+        } else {
+          EXPECT_FALSE(processor);  // placed as the options place them: not at all
+        }
+      }
+      fake_time::Current().counter += static_cast<std::int64_t>(seconds[test] * 1e9L);
+      const int copies = plans[test].copies[0];
+      for (std::size_t w = first, launched = workers.launched.size(); w < launched; ++w) {
+        workers.FinishOn(spread[(w - first) % static_cast<std::size_t>(copies) % spread.size()]);
+      }
+    }
+    EXPECT_FALSE(run->Tick());
+    EXPECT_EQ(run->Finish(), kExitSuccess);
+
+    const Lines lines = TestLines(*run);
+    const auto announced = [&lines](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::string classLines[] = {
+        "Timing one copy of each workload alone on performance cores (processors 0,2), the "
+        "reference of the efficiency by class",
+        "Timing one copy of each workload alone on efficiency cores (processors 8-9), the "
+        "reference of the efficiency by class",
+        "Timing the copy counts 1, 2, 4, 8, 16",
+    };
+    for (const std::string& line : classLines) {
+      EXPECT_EQ(announced(line), machine.classTests > 0) << line;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Timing", 0) == 0; }),
+              machine.classTests > 0 ? 3 : 0);
+    if (machine.classTests > 0) {
+      // Each announcement opens its test: the line after it starts the test.
+      const auto at = std::find(lines.begin(), lines.end(), classLines[1]);
+      ASSERT_NE(at, lines.end());
+      EXPECT_EQ(*(at + 1), "**** Test Starts ****");
+    }
+
+    const std::vector<TScalingResult>& rows = run->Record().scaling;
+    ASSERT_EQ(rows.size(), 2 * machine.counts.size());
+    for (const TScalingResult& row : rows) {
+      SCOPED_TRACE(row.row.copies);
+      if (row.row.copies == 1) {
+        // The 1-copy test's own time, not a class test's.
+        EXPECT_DOUBLE_EQ(static_cast<double>(row.row.medianSeconds), 2.0);
+      }
+      EXPECT_EQ(row.row.classEfficiency.has_value(), machine.classTests > 0);
+    }
+    const std::string table = machine.classTests > 0
+                                  ? "    16      4.000        8.00        50 %      67 %"
+                                  : "     2      2.000        2.00       100 %";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), table), 2) << table;
+
+    plat::TScopedRegistry useHive(registry);
+    const nlohmann::json document = nlohmann::json::parse(
+        JsonReport(run->Settings(), run->Record(), *run->IterationLog(), run->Machine()));
+    const nlohmann::json& iterations = document["iterations"];
+    ASSERT_EQ(iterations.size(), machine.classTests + machine.counts.size());
+    for (std::size_t k = 0; k < iterations.size(); ++k) {
+      EXPECT_EQ(iterations[k]["index"], k + 1);
+    }
+    if (machine.classTests > 0) {
+      const nlohmann::json& alone = iterations[1]["workers"][0]["processor"];
+      EXPECT_EQ(alone["pinned"], 8);
+      EXPECT_EQ(alone["class"], "efficiency");
+      EXPECT_EQ(iterations[1]["workers"][0]["seconds"], 4.0);
+      // Fibonacci's 8 copies, all on performance threads at 2.5 s, of 8/2 = 4 units a second.
+      const nlohmann::json& eight = document["scaling"][8];
+      EXPECT_EQ(eight["workload"], "fib");
+      EXPECT_EQ(eight["copies"], 8);
+      EXPECT_NEAR(eight["class_efficiency"].get<double>(), (8.0 / 2.5) / 4.0, 1e-9);
+    } else {
+      for (const nlohmann::json& row : document["scaling"]) {
+        EXPECT_FALSE(row.contains("class_efficiency"));
+      }
+    }
+#ifdef VALIDATE_JSON
+    const std::string path = ::testing::TempDir() + "scaling-classes.json";
+    std::ofstream(path) << document.dump();
+    const std::string check =
+        std::string("/usr/bin/python3 ") + VALIDATE_JSON + " " + REPORT_SCHEMA + " " + path;
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
+    std::remove(path.c_str());
+#endif
+  }
 }
 
 // --duration repeats iterations until the time is up, on the test's own clock.

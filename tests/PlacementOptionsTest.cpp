@@ -3,10 +3,13 @@
 
 #include "cli/PlacementOptions.h"
 #include "reports/ScalingTable.h"
+#include "tests/support/FakeTopologies.h"
 
 namespace {
 
 using plat::TProcessorTopology;
+using test_support::Hybrid16;
+using test_support::OneClass;
 
 std::vector<int> Range(int first, int last) {
   std::vector<int> all;
@@ -14,24 +17,6 @@ std::vector<int> Range(int first, int last) {
     all.push_back(p);
   }
   return all;
-}
-
-// 16 processors: 8 performance (0-7, two threads per core), 8 efficiency (8-15).
-TProcessorTopology Hybrid16() {
-  TProcessorTopology t;
-  for (int n = 0; n < 16; ++n) {
-    t.processors.push_back({n, 0, n, n < 8 ? n - n % 2 : n, n < 8 ? 1 : 0});
-  }
-  t.classes = 2;
-  return t;
-}
-
-TProcessorTopology OneClass(int count) {
-  TProcessorTopology t;
-  for (int n = 0; n < count; ++n) {
-    t.processors.push_back({n, 0, n, n, 0});
-  }
-  return t;
 }
 
 TEST(PlacementOptionsTest, Copies) {

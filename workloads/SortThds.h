@@ -69,6 +69,12 @@ class TWorkerSite {
   // At the end of Execute, after the work.
   void Leave();
   const TWorkerOrders& Orders() const { return orders_; }
+  // Where a worker that runs on no thread of its own (a test's scripted one) says it ran.
+  void RecordSite(std::optional<int> pinnedTo, int startedOn, int endedOn) {
+    pinnedTo_ = pinnedTo;
+    startedOn_ = startedOn;
+    endedOn_ = endedOn;
+  }
 
  private:
   TWorkerOrders orders_;
