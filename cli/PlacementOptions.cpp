@@ -194,36 +194,47 @@ std::vector<int> AssignProcessors(int workers, const std::vector<int>& processor
   return assigned;
 }
 
+std::optional<std::vector<int>> AllowedProcessors(const std::string& cpus,
+                                                  std::optional<TPlace> place,
+                                                  const plat::TProcessorTopology& topology,
+                                                  std::string& error) {
+  std::vector<int> allowed = topology.Indexes();
+  if (!cpus.empty()) {
+    std::optional<std::vector<int>> listed = ParseCpusOption(cpus, allowed, error);
+    if (!listed) {
+      return std::nullopt;
+    }
+    allowed = std::move(*listed);
+  }
+  if (place) {
+    std::optional<std::vector<int>> ofClass =
+        ChooseClassProcessors(*place, topology, allowed, error);
+    if (!ofClass) {
+      return std::nullopt;
+    }
+    allowed = std::move(*ofClass);
+  }
+  return allowed;
+}
+
 std::optional<TWorkerPlan> PlanWorkers(const std::optional<TCopies>& copies,
                                        const std::string& cpus, std::optional<TPlace> place,
                                        int workloads, const plat::TProcessorTopology& topology,
                                        std::string& error) {
-  const std::vector<int> usable = topology.Indexes();
+  const std::optional<std::vector<int>> allowed = AllowedProcessors(cpus, place, topology, error);
+  if (!allowed) {
+    return std::nullopt;
+  }
   TWorkerPlan plan;
-  plan.copies =
-      CopiesPerWorkload(copies.value_or(TCopies{}), static_cast<int>(usable.size()), workloads);
-  std::vector<int> candidates;
-  if (!cpus.empty()) {
-    std::optional<std::vector<int>> listed = ParseCpusOption(cpus, usable, error);
-    if (!listed) {
-      return std::nullopt;
-    }
-    candidates = std::move(*listed);
-  }
-  if (place) {
-    std::optional<std::vector<int>> ofClass =
-        ChooseClassProcessors(*place, topology, cpus.empty() ? usable : candidates, error);
-    if (!ofClass) {
-      return std::nullopt;
-    }
-    candidates = std::move(*ofClass);
-  }
-  if (!candidates.empty()) {
+  plan.copies = CopiesPerWorkload(copies.value_or(TCopies{}),
+                                  static_cast<int>(topology.Indexes().size()), workloads);
+  // Without --cpus or --place the system places the workers.
+  if (!cpus.empty() || place) {
     int workers = 0;
     for (const int n : plan.copies) {
       workers += n;
     }
-    plan.processors = AssignProcessors(workers, candidates, topology);
+    plan.processors = AssignProcessors(workers, *allowed, topology);
   }
   return plan;
 }

@@ -62,6 +62,14 @@ std::optional<std::vector<int>> ChooseClassProcessors(TPlace place,
                                                       const std::vector<int>& candidates,
                                                       std::string& error);
 
+// The processors the workers may use: those of --cpus (its text, empty: none) narrowed to the
+// class of --place, where given; else every usable one. None, with the refusal in `error`, as
+// ParseCpusOption and ChooseClassProcessors refuse.
+std::optional<std::vector<int>> AllowedProcessors(const std::string& cpus,
+                                                  std::optional<TPlace> place,
+                                                  const plat::TProcessorTopology& topology,
+                                                  std::string& error);
+
 // The processor each of `workers` workers is pinned to: `processors` taken in the topology's
 // spread order (fastest class first, one per core before siblings), round and round again
 // when there are more workers than processors.

@@ -7,24 +7,12 @@ std::optional<TScalingTests> PlanScalingTests(const std::string& cpus, std::opti
                                               int workloads,
                                               const plat::TProcessorTopology& topology,
                                               std::string& error) {
-  // The processors the workers may use: those of --cpus or --place where given, else every
-  // usable one.
-  std::vector<int> allowed = topology.Indexes();
-  if (!cpus.empty()) {
-    std::optional<std::vector<int>> listed = ParseCpusOption(cpus, allowed, error);
-    if (!listed) {
-      return std::nullopt;
-    }
-    allowed = std::move(*listed);
+  const std::optional<std::vector<int>> allowedOrNone =
+      AllowedProcessors(cpus, place, topology, error);
+  if (!allowedOrNone) {
+    return std::nullopt;
   }
-  if (place) {
-    std::optional<std::vector<int>> ofClass =
-        ChooseClassProcessors(*place, topology, allowed, error);
-    if (!ofClass) {
-      return std::nullopt;
-    }
-    allowed = std::move(*ofClass);
-  }
+  const std::vector<int>& allowed = *allowedOrNone;
 
   TScalingTests tests;
   tests.counts = ScalingCopyCounts(static_cast<int>(allowed.size()));

@@ -22,21 +22,17 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 # half second its interruption test allows.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 atexit_sleep_ms=0 suppressions=$PWD/tests/tsan.supp"
 
-run_suite() {
+build_only() {
   local dir=$1
   shift
   echo "==== $dir"
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-build_only() {
-  local dir=$1
-  shift
-  echo "==== $dir (build only)"
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+run_suite() {
+  build_only "$@"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
 # One stage's suite on its own, for running it inside another program (the session bus).
