@@ -281,12 +281,15 @@ TEST(HistoryListing, RunsOfCopiesAndScalingRunsStayOutOfTheOneCopyTrend) {
   scaling.workloads[0].seconds.count = 9;  // 3 iterations at 1 copy, 3 at 2
   scaling.scaling = {{TWorkload::wlFib, 46, {1, 5.0L, 1.0L, 1.0L}},
                      {TWorkload::wlFib, 46, {2, 5.0L, 2.0L, 1.0L}}};
-  const std::vector<THistoryRow> rows = {
-      {{1, "run-1.json"}, Report("alpha", "2026-12-01T10:00:00Z", 5.0L)},
-      {{2, "run-2.json"}, copies},
-      {{3, "run-3.json"}, scaling},
-      {{4, "run-4.json"}, Report("alpha", "2026-12-04T10:00:00Z", 6.0L)},
-  };
+  // Rows built one by one: GCC 12 at -O3 warns falsely of an uninitialised path in a braced
+  // list of them.
+  std::vector<THistoryRow> rows;
+  rows.push_back(
+      THistoryRow{THistoryRun{1, "run-1.json"}, Report("alpha", "2026-12-01T10:00:00Z", 5.0L)});
+  rows.push_back(THistoryRow{THistoryRun{2, "run-2.json"}, copies});
+  rows.push_back(THistoryRow{THistoryRun{3, "run-3.json"}, scaling});
+  rows.push_back(
+      THistoryRow{THistoryRun{4, "run-4.json"}, Report("alpha", "2026-12-04T10:00:00Z", 6.0L)});
   const std::vector<std::string> lines = HistoryListing(rows, false);
   ASSERT_GE(lines.size(), 9u);
   EXPECT_NE(lines[2].find("fib n=46   3 "), std::string::npos) << lines[2];
