@@ -1,13 +1,16 @@
 // Reports read back on any text, then compared as --baseline and --compare compare them.
 // Fields, split at 0x01: the baseline's text, then the other report's (the baseline again
 // when there is no second field). A report is either refused with EReportRefused or gives
-// times that every comparison turns into finite numbers.
+// times that every comparison turns into finite numbers. Cutting a valid document's long texts
+// keeps it valid JSON.
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "reports/JsonTextCut.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 
@@ -48,6 +51,13 @@ std::vector<TWorkload> Keys(const TLoadedReport& report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> fields = fuzz::Fields(data, size, '\x01');
+  if (nlohmann::json::accept(fields[0])) {
+    std::string cut = fields[0];
+    CutLongJsonStrings(cut, 3);
+    if (!nlohmann::json::accept(cut)) {
+      fuzz::Fail("valid JSON made invalid by cutting its long texts");
+    }
+  }
   TLoadedReport baseline;
   TLoadedReport other;
   if (!Read(fields[0], baseline) || !Read(fields.size() > 1 ? fields[1] : fields[0], other)) {

@@ -14,6 +14,7 @@
 #include "platform/system/InputFile.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/ProgramFacts.h"
+#include "reports/JsonTextCut.h"
 #include "reports/NumberText.h"
 #include "stats/Summary.h"
 #include "workloads/FibLimits.h"
@@ -27,6 +28,9 @@ constexpr const char* kProgramName = kProductName;
 // More than any report holds (a million iterations make about 120 MB), so that `/dev/zero`
 // behind a pipe or a runaway file cannot take all the memory.
 constexpr std::size_t kMaxReportBytes = std::size_t{256} << 20;
+// Far more than any text a report holds (a machine's list of processors is the longest) and
+// than any table, chart or page shows of one.
+constexpr std::size_t kLongestText = std::size_t{64} << 10;
 // A report is five levels deep; see TReportBuilder::Open.
 constexpr int kMaxDepth = 16;
 // The plausible range of a time in seconds, so that the ratios and variances of a comparison
@@ -605,7 +609,8 @@ std::vector<TScalingResult> ReadScaling(const Json& document, const TLoadedRepor
 
 }  // namespace
 
-TLoadedReport ParseReport(const std::string& text, const std::string& path) {
+TLoadedReport ParseReport(std::string text, const std::string& path) {
+  CutLongJsonStrings(text, kLongestText);
   const TParsedReport parsed = ParseDocument(text, path);
   const Json& document = parsed.document;
   if (!document.is_object() || OptionalText(document, "program") != kProgramName) {
@@ -726,5 +731,5 @@ TLoadedReport ReadReport(const std::string& path) {
   if (!reason.empty()) {
     Refuse(path, "cannot be read: " + reason);
   }
-  return ParseReport(text, path);
+  return ParseReport(std::move(text), path);
 }

@@ -66,5 +66,6 @@ inline std::string_view HostOrDash(std::string_view hostName) {
 // them, its own minimum, maximum and iteration count) contradict, a worker's argument other
 // than its workload's, a workload named twice.
 TLoadedReport ReadReport(const std::string& path);
-// The same, from the document's text; `path` only names it in messages.
-TLoadedReport ParseReport(const std::string& text, const std::string& path);
+// The same, from the document's text; `path` only names it in messages. Texts in it longer
+// than a line of any table are cut to 64 KiB first (CutLongJsonStrings).
+TLoadedReport ParseReport(std::string text, const std::string& path);

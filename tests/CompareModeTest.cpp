@@ -265,7 +265,8 @@ TEST_F(CompareModeTest, AnyNameIsReadWrittenAndShortenedInCharacters) {
 }
 
 // A report's host name of megabytes: the table, the charts and the page show as much of it as
-// fits, so that memory and output stay proportional to what is shown; the CSV keeps it whole.
+// fits, so that memory and output stay proportional to what is shown. Reading the report cuts
+// the name to its first 64 KiB, which the CSV keeps as it was read.
 TEST_F(CompareModeTest, AHugeNameCostsWhatIsShown) {
   const std::string wide = [] {
     std::string text;
@@ -308,7 +309,11 @@ TEST_F(CompareModeTest, AHugeNameCostsWhatIsShown) {
     }
     EXPECT_NE(out_.find("huge.json  "), std::string::npos) << out_.substr(0, 4000);
     EXPECT_LT(fs::file_size(dir_ / "t.html"), 96u * 1024u);
-    EXPECT_GT(fs::file_size(dir_ / "t.csv"), c.host.size());
+    const std::string csv = test_support::ReadWholeFile(dir_ / "t.csv");
+    EXPECT_LT(csv.size(), 2u * 65536u) << c.name;
+    const std::size_t start = csv.find(c.host.substr(0, 10000));
+    EXPECT_NE(start, std::string::npos);
+    EXPECT_NE(csv.find("\xE2\x80\xA6", start), std::string::npos);
   }
 }
 

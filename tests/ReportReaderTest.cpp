@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/system/Interrupt.h"
+#include "reports/JsonTextCut.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportReader.h"
 
@@ -476,6 +477,51 @@ TEST(ReportReaderTest, AnInterruptStopsTheParsing) {
   plat::ClearInterrupt();
   EXPECT_EQ(refusal, "'r.json': reading was interrupted");
   EXPECT_EQ(Parse(document).hostName, "bench-1");
+}
+
+// Long texts are cut before the parser builds them, so that reading a report costs about its
+// file's size whatever one of its texts holds; the cut keeps the JSON valid.
+TEST(JsonTextCutTest, CutsLongStringsWholePiecesAtATime) {
+  const std::string e = "\xE2\x80\xA6";  // the ellipsis
+  struct TCase {
+    const char* what;
+    std::string json;
+    std::string cut;
+    std::size_t longest = 4;
+  } cases[] = {
+      {"short strings and the rest unchanged", R"({"a":"xyz","b":[1,"\""]})",
+       R"({"a":"xyz","b":[1,"\""]})"},
+      {"a long value", R"({"h":"abcdefghij"})", R"({"h":"abcd)" + e + R"("})"},
+      {"a long member name", R"({"abcdefghij":1})", R"({"abcd)" + e + R"(":1})"},
+      {"a little too long to gain from a cut", R"(["abcdef"])", R"(["abcdef"])"},
+      {"an escape is not split", R"(["abc\"defghij"])", R"(["abc)" + e + R"("])"},
+      {"nor a \\u escape", R"(["ab\u00e9defghij"])", R"(["ab)" + e + R"("])"},
+      {"nor a surrogate pair", R"(["\ud83d\ude00\ud83d\ude00abc"])",
+       R"(["\ud83d\ude00)" + e + R"("])", 12},
+      {"nor a UTF-8 character",
+       "[\"abc\xC3\xA9"
+       "defghij\"]",
+       "[\"abc" + e + "\"]"},
+      {"a string that never ends is cut and still not JSON", R"(["abcdefghij)", R"(["abcd)" + e},
+  };
+  for (const TCase& c : cases) {
+    std::string json = c.json;
+    CutLongJsonStrings(json, c.longest);
+    EXPECT_EQ(json, c.cut) << c.what;
+    EXPECT_EQ(Json::accept(json), Json::accept(c.json)) << c.what;
+  }
+}
+
+TEST(ReportReaderTest, AHugeHostNameIsReadCutShort) {
+  Json document = CurrentReport();
+  std::string host = "\xC3\xA9";
+  host.append(std::size_t{1} << 20, 'h');
+  document["system"]["host_name"] = host;
+  const TLoadedReport report = Parse(document);
+  EXPECT_EQ(report.hostName.size(), (std::size_t{64} << 10) + 3);
+  EXPECT_EQ(report.hostName.substr(0, 3), "\xC3\xA9h");
+  EXPECT_EQ(report.hostName.substr(report.hostName.size() - 4), "h\xE2\x80\xA6");
+  EXPECT_EQ(report.processorName, "Example CPU");
 }
 
 // Each workload's mark that its scores are not comparable with the reference machine's is kept
