@@ -22,8 +22,10 @@ targets=(fuzz_strtoint fuzz_format fuzz_cli_options fuzz_machine_facts fuzz_repo
   fuzz_history_listing)
 
 echo "==== $dir"
+# Line tables (-g1) are all a crash's stack needs; full debug information slows the build.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTANDREL_BUILD_FUZZERS=ON -DTANDREL_BUILD_TESTS=OFF >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTANDREL_BUILD_FUZZERS=ON \
+  -DTANDREL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 # One target's run; its verdict line goes to $dir/<target>.verdict, its log beside it.

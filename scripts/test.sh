@@ -53,14 +53,20 @@ stage() {
   echo "==== $name: $((SECONDS - start)) s"
 }
 
+# The sanitizer builds' reports need only line tables (-g1) to name the file and line of each
+# frame; full debug information made their compiles take half as long again. -O1 is the level
+# the sanitizers' authors advise. Measured on 2 cores: the ASan build took 453 s instead of
+# about 650 s, its tests 81 s as before.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  -DTANDREL_ENABLE_WERROR=ON)
+
 # Seconds, before any build: every include points down the layers.
 stage layers bash scripts/check-layers.sh
-stage asan run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address \
-  -DTANDREL_ENABLE_WERROR=ON
+stage asan run_suite build/asan "${sanitizer_flags[@]}" -DTANDREL_SANITIZE=address
 # Inside a session bus, as on a desktop: there the window's accessibility bridge talks to it
 # from a thread of its own, through libraries that are not built with ThreadSanitizer.
-stage tsan dbus-run-session -- bash scripts/test.sh --suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTANDREL_SANITIZE=thread -DTANDREL_ENABLE_WERROR=ON
+stage tsan dbus-run-session -- bash scripts/test.sh --suite build/tsan "${sanitizer_flags[@]}" \
+  -DTANDREL_SANITIZE=thread
 # GCC's -O3 finds warnings the other levels miss. This build also compiles the benchmarks, so
 # that they keep building, and is the one that becomes the Debian package.
 stage gcc-release run_suite build/gcc-release -DCMAKE_BUILD_TYPE=Release \
