@@ -30,8 +30,10 @@ start_wine_prefix tandrel-wine
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 prefixed=$(date +%s)
 
-# The window's bench is built too, so that it keeps building; it is run by hand.
+# The window's bench is built too, so that it keeps building; it is run by hand. Line tables
+# (-g1) are all a backtrace under Wine needs, and full debug information slows the build.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   -DTANDREL_BUILD_BENCHMARKS=ON >/dev/null
 nice -n 10 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)

@@ -78,10 +78,11 @@ stage package bash scripts/test-package.sh build/gcc-release
 stage html bash scripts/check-html-report.sh build/gcc-release
 # Clang builds everything for its warnings. Its tests would run the same code that the three
 # GCC stages have just run, so they are left out here to keep CI within its time; the fuzz
-# stage runs Clang-built code.
+# stage runs Clang-built code. Clang warns from its front end, whatever the optimisation, so
+# this build does not optimise: it compiles in half the time.
 bash scripts/install-deps.sh clang
-stage clang build_only build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
-  -DTANDREL_ENABLE_WERROR=ON
+stage clang build_only build/clang -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
+  -DCMAKE_CXX_COMPILER=clang++ -DTANDREL_ENABLE_WERROR=ON
 # libFuzzer targets, each for a bounded time from the seed corpus in the tree.
 stage fuzz bash scripts/test-fuzz.sh
 # The Windows build, cross-compiled and tested under Wine; then its installer and its zip, made
