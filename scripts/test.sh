@@ -54,7 +54,8 @@ stage() {
 }
 
 # The sanitizer builds' reports need only line tables (-g1) to name the file and line of each
-# frame; with full debug information their compiles took about twice as long. -O1 is the level
+# frame. At -O2 with full debug information the ASan build took 1,323 s of CPU, against 901 s
+# now. -O1 is the level
 # the sanitizers' authors advise. Measured on 2 cores: the ASan build took 453 s instead of
 # about 650 s, its tests 81 s as before.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
