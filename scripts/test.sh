@@ -54,10 +54,9 @@ stage() {
 }
 
 # The sanitizer builds' reports need only line tables (-g1) to name the file and line of each
-# frame. At -O2 with full debug information the ASan build took 1,323 s of CPU, against 901 s
-# now. -O1 is the level
-# the sanitizers' authors advise. Measured on 2 cores: the ASan build took 453 s instead of
-# about 650 s, its tests 81 s as before.
+# frame, and -O1 is the level the sanitizers' authors advise. Measured on 2 cores: at -O2 with
+# full debug information the ASan build took 1,323 s of CPU (about 650 s), at -O1 -g1 901 s
+# (453 s); its tests took 81 s either way.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   -DTANDREL_ENABLE_WERROR=ON)
 
