@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/system/Utf8.h"
+
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
@@ -17,23 +19,15 @@ bool IsHighSurrogateEscape(const std::string& json, std::size_t at) {
 // ("\n", "\u00e9", or a surrogate pair written as two escapes) or a UTF-8 character.
 std::size_t PieceLength(const std::string& json, std::size_t at) {
   const std::size_t left = json.size() - at;
-  std::size_t length = 1;
-  if (json[at] == '\\') {
-    length =
-        IsHighSurrogateEscape(json, at) && left >= 12 && json[at + 6] == '\\' && json[at + 7] == 'u'
-            ? 12
-            : (left >= 2 && json[at + 1] == 'u' ? 6 : 2);
-  } else {
-    const auto lead = static_cast<unsigned char>(json[at]);
-    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    // Stop at anything that is not a continuation byte: the parser refuses bad UTF-8 itself.
-    std::size_t whole = 1;
-    while (whole < length && whole < left &&
-           (static_cast<unsigned char>(json[at + whole]) & 0xC0) == 0x80) {
-      ++whole;
-    }
-    length = whole;
+  if (json[at] != '\\') {
+    // An ill-formed sequence is one piece too, as the decoder delimits it: the parser refuses
+    // it whether it is kept or cut.
+    return plat::DecodeUtf8(std::string_view(json).substr(at)).length;
   }
+  const std::size_t length =
+      IsHighSurrogateEscape(json, at) && left >= 12 && json[at + 6] == '\\' && json[at + 7] == 'u'
+          ? 12
+          : (left >= 2 && json[at + 1] == 'u' ? 6 : 2);
   return length < left ? length : left;
 }
 
